@@ -1,0 +1,5 @@
+#include "assets/textures.h"
+
+GLuint textureIds[kTextureSlotCount];
+
+bool loadTextures(std::string&) { return true; }

@@ -1,0 +1,184 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+static SDL_Window* mainWindow;
+static SDL_GLContext glContext;
+static WindowProc windowProc;
+static Uint32 quitRequestEvent;  // our own event type: the quit request, as apart from SDL_QUIT
+
+bool initVideo() {
+    // Losing focus must neither pause nor minimise the show.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    quitRequestEvent = SDL_RegisterEvents(1);
+    return quitRequestEvent != static_cast<Uint32>(-1);
+}
+
+bool createMainWindow(const char* title, int width, int height, WindowProc proc) {
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+    mainWindow = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    if (!mainWindow) return false;
+    windowProc = proc;
+    int clientWidth = 0, clientHeight = 0;
+    SDL_GetWindowSize(mainWindow, &clientWidth, &clientHeight);
+    proc({WindowMessage::Create, clientWidth, clientHeight});
+    proc({WindowMessage::Size, clientWidth, clientHeight});
+    return true;
+}
+
+GlContextStatus createGlContext() {
+    glContext = SDL_GL_CreateContext(mainWindow);
+    if (!glContext) return GlContextStatus::NoContext;
+    if (SDL_GL_MakeCurrent(mainWindow, glContext) != 0) return GlContextStatus::NotCurrent;
+    // SDL chose the visual when it made the window; refuse one that lacks what the show needs.
+    int doubleBuffer = 0, depthBits = 0, redBits = 0;
+    SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffer);
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits);
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &redBits);
+    if (!doubleBuffer || depthBits < 16 || redBits < 8) {
+        SDL_SetError("the visual has double buffer %d, depth %d bits, red %d bits", doubleBuffer,
+                     depthBits, redBits);
+        releaseGlContext();
+        return GlContextStatus::NoPixelFormat;
+    }
+    return GlContextStatus::Ok;
+}
+
+void releaseGlContext() {
+    if (!glContext) return;
+    SDL_GL_MakeCurrent(mainWindow, nullptr);
+    SDL_GL_DeleteContext(glContext);
+    glContext = nullptr;
+}
+
+bool glContextIsCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }
+
+void switchDisplayMode(int width, int height) {
+    if (!mainWindow) return;
+    const int display = SDL_GetWindowDisplayIndex(mainWindow);
+    SDL_DisplayMode desktop, wanted, closest;
+    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return;
+    wanted = desktop;
+    wanted.w = width;
+    wanted.h = height;
+    // Only a mode of exactly this size: a display without one keeps its mode and the window stays
+    // at its size in the top-left corner, as a failed mode switch would leave it.
+    if (!SDL_GetClosestDisplayMode(display, &wanted, &closest)) return;
+    if (closest.w != width || closest.h != height) return;
+    SDL_SetWindowDisplayMode(mainWindow, &closest);
+    SDL_SetWindowFullscreen(mainWindow, SDL_WINDOW_FULLSCREEN);
+}
+
+void restoreDisplayMode() {
+    if (mainWindow) SDL_SetWindowFullscreen(mainWindow, 0);
+}
+
+void showMainWindow() {
+    SDL_ShowWindow(mainWindow);
+    SDL_RaiseWindow(mainWindow);
+}
+
+void showPointer(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void presentFrame() { SDL_GL_SwapWindow(mainWindow); }
+
+static void dispatch(const WindowEvent& event) {
+    if (windowProc) windowProc(event);
+}
+
+PollResult pollWindowMessage() {
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) return PollResult::Empty;
+    if (event.type == quitRequestEvent) return PollResult::Quit;
+    switch (event.type) {
+    case SDL_QUIT:  // the OS or a signal asks the program to end: close the window first
+        dispatch({WindowMessage::Close, 0, 0});
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            dispatch({WindowMessage::Close, 0, 0});
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            dispatch({WindowMessage::Size, event.window.data1, event.window.data2});
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const int key = virtualKeyFromSdl(event.key.keysym.sym);
+        if (key == 0) break;
+        dispatch({event.type == SDL_KEYDOWN ? WindowMessage::KeyDown : WindowMessage::KeyUp, key,
+                  0});
+        break;
+    }
+    default:
+        break;
+    }
+    return PollResult::Handled;
+}
+
+void postQuitRequest() {
+    SDL_Event event{};
+    event.type = quitRequestEvent;
+    SDL_PushEvent(&event);
+}
+
+void sendCloseRequest() { dispatch({WindowMessage::Close, 0, 0}); }
+
+uint32_t clockMs() { return SDL_GetTicks(); }
+
+void showErrorMessage(const char* text, const char* detail) {
+    if (detail && *detail) {
+        std::fprintf(stderr, "demo: %s (%s)\n", text, detail);
+    } else {
+        std::fprintf(stderr, "demo: %s\n", text);
+    }
+    const SDL_MessageBoxButtonData ok = {
+        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
+    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_ERROR, nullptr, "Error", text, 1, &ok, nullptr};
+    int pressed = 0;
+    SDL_ShowMessageBox(&box, &pressed);  // fails without a display: stderr has the text already
+}
+
+const char* platformError() { return SDL_GetError(); }
+
+void shutdownPlatform() {
+    releaseGlContext();
+    if (mainWindow) SDL_DestroyWindow(mainWindow);
+    mainWindow = nullptr;
+    windowProc = nullptr;
+    SDL_Quit();
+}
+
+int virtualKeyFromSdl(int32_t sdlKey) {
+    if (sdlKey >= SDLK_a && sdlKey <= SDLK_z) return 'A' + (sdlKey - SDLK_a);
+    if (sdlKey >= SDLK_0 && sdlKey <= SDLK_9) return '0' + (sdlKey - SDLK_0);
+    if (sdlKey >= SDLK_F1 && sdlKey <= SDLK_F12) return 112 + (sdlKey - SDLK_F1);
+    if (sdlKey >= SDLK_KP_1 && sdlKey <= SDLK_KP_9) return 97 + (sdlKey - SDLK_KP_1);
+    static const struct {
+        SDL_Keycode sdl;
+        int vk;
+    } named[] = {
+        {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},      {SDLK_RETURN, 13},   {SDLK_KP_ENTER, 13},
+        {SDLK_LSHIFT, 16},   {SDLK_RSHIFT, 16},  {SDLK_LCTRL, 17},    {SDLK_RCTRL, 17},
+        {SDLK_LALT, 18},     {SDLK_RALT, 18},    {SDLK_PAUSE, 19},    {SDLK_CAPSLOCK, 20},
+        {SDLK_ESCAPE, 27},   {SDLK_SPACE, 32},   {SDLK_PAGEUP, 33},   {SDLK_PAGEDOWN, 34},
+        {SDLK_END, 35},      {SDLK_HOME, 36},    {SDLK_LEFT, 37},     {SDLK_UP, 38},
+        {SDLK_RIGHT, 39},    {SDLK_DOWN, 40},    {SDLK_INSERT, 45},   {SDLK_DELETE, 46},
+        {SDLK_KP_0, 96},     {SDLK_KP_MULTIPLY, 106}, {SDLK_KP_PLUS, 107}, {SDLK_KP_MINUS, 109},
+        {SDLK_KP_PERIOD, 110}, {SDLK_KP_DIVIDE, 111}, {SDLK_NUMLOCKCLEAR, 144},
+        {SDLK_SCROLLLOCK, 145},
+    };
+    for (const auto& entry : named) {
+        if (entry.sdl == sdlKey) return entry.vk;
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+// platform/window.h: the one window, its GL context, the event queue, the display mode, the pointer
+// and the error box, over SDL. Everything here runs on the main thread.
+#pragma once
+
+#include <cstdint>
+
+// What the window system tells the window procedure; the payload is in a and b.
+enum class WindowMessage {
+    Create,   // inside createMainWindow: a, b = client width and height
+    Size,     // a, b = new client width and height
+    KeyDown,  // a = virtual-key code (Escape 27, 'A'..'Z' 65..90)
+    KeyUp,    // a = virtual-key code
+    Close,    // the window is asked to close: by the demo, the window manager or the OS
+};
+
+struct WindowEvent {
+    WindowMessage message;
+    int a;
+    int b;
+};
+
+using WindowProc = void (*)(const WindowEvent& event);
+
+enum class PollResult { Empty, Handled, Quit };
+
+enum class GlContextStatus { Ok, NoPixelFormat, NoContext, NotCurrent };
+
+bool initVideo();  // false when no video device can be opened; see platformError()
+// Creates the hidden, borderless window at (0, 0) and sends it Create, then the first Size.
+bool createMainWindow(const char* title, int width, int height, WindowProc proc);
+// Double-buffered RGBA context, 8 bits a channel, 16-bit depth, made current on this thread.
+GlContextStatus createGlContext();
+void releaseGlContext();         // safe to call again: releases at most once
+bool glContextIsCurrent();
+void switchDisplayMode(int width, int height);  // full screen at this size, depth and refresh kept
+void restoreDisplayMode();                       // back to the desktop mode; harmless without a switch
+void showMainWindow();                           // shows, raises and focuses it
+void showPointer(bool visible);
+void presentFrame();  // swaps the back buffer onto the window
+
+PollResult pollWindowMessage();  // takes at most one event and hands it to the window procedure
+void postQuitRequest();          // the loop ends when it takes this request
+void sendCloseRequest();         // runs the window procedure's Close now, before it returns
+
+uint32_t clockMs();  // milliseconds since start-up; wraps modulo 2^32
+
+// The "Error" box: modal, error icon, one OK button. The text always goes to stderr too, with
+// detail (a library's own words) when given; without a display it goes to stderr only.
+void showErrorMessage(const char* text, const char* detail = nullptr);
+const char* platformError();  // the last SDL error text
+
+void shutdownPlatform();  // closes the window and SDL; the desktop mode comes back with it
+
+// Maps an SDL key code to its Windows virtual-key code; 0 for keys that have none.
+int virtualKeyFromSdl(int32_t sdlKey);

@@ -1,0 +1,4 @@
+#include "render/mesh_draw.h"
+
+void drawMeshSolid(const Mesh&) {}
+void drawMeshWire(const Mesh&) {}

@@ -1,0 +1,18 @@
+// render/overlay.h: the full-view picture overlay that ends each layer, and the two strobes
+// that multiply the finished frame by a pulsing grey.
+#pragma once
+
+struct Strobe {
+    float level;  // grey the frame is multiplied by, 0.3 .. 1
+    int rising;   // 0 falling, 1 rising
+};
+
+extern Strobe strobe1;  // drawn by drawStrobe, the last layer of every scene
+extern Strobe strobe2;  // drawn by drawStrobe2, scene 8 only
+
+// A textured quad at eye depth -20.24 in grey fadeLevel; blends with the caller's factors.
+void drawOverlay(int slot, float scaleX, float scaleY);
+void drawStrobe();
+void drawStrobe2();
+void advanceStrobe1(Strobe& strobe, float step);  // one call's fall/turn/rise, step = frameStep
+void advanceStrobe2(Strobe& strobe, float step);

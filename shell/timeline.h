@@ -1,0 +1,23 @@
+// shell/timeline.h: the soundtrack's position picks the scene. Main thread, once per frame pass.
+#pragma once
+
+#include <cstdint>
+
+struct TimelineRow {
+    uint32_t position;  // the row applies once the position is strictly greater
+    int scene;          // 0 on the end row
+};
+
+constexpr uint32_t showEndPosition = 24500000;
+constexpr TimelineRow sceneTimeline[] = {
+    {0, 8},        {2600000, 6},  {3200000, 3},  {3900000, 5},  {4500000, 10},
+    {5100000, 2},  {7900000, 11}, {9000000, 7},  {11600000, 6}, {12900000, 1},
+    {15500000, 10}, {16700000, 9}, {19300000, 4}, {showEndPosition, 0},
+};
+
+extern int showFinished;  // 1 once the end row is passed; never cleared
+
+// Where the timeline reads the playback position; the capture tool swaps it.
+extern uint32_t (*playbackPosition)();
+
+void updateTimeline();  // sceneId for the next frame; fadeLevel 0 when it changes

@@ -1,0 +1,98 @@
+#include "shell/window.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <string>
+
+#include "music/music.h"
+#include "render/scene.h"
+#include "shell/loop.h"
+
+int keyDown[256];
+bool startupFailed;
+
+// A failure while the window is made: nothing will be switched, shown or drawn.
+static void failCreate(const char* text, const char* detail) {
+    showErrorMessage(text, detail);
+    startupFailed = true;
+    postQuitRequest();
+}
+
+static void onCreate(int clientWidth, int clientHeight) {
+    switch (createGlContext()) {
+    case GlContextStatus::Ok:
+        break;
+    case GlContextStatus::NoPixelFormat:
+        failCreate("Can't Find A Suitable PixelFormat.", platformError());
+        return;
+    case GlContextStatus::NoContext:
+        failCreate("Can't Create A GL Rendering Context.", platformError());
+        return;
+    case GlContextStatus::NotCurrent:
+        failCreate("Can't activate GLRC.", platformError());
+        return;
+    }
+    std::string error;
+    if (!initScene(clientWidth, clientHeight, error)) failCreate(error.c_str(), nullptr);
+}
+
+// Runs for the demo's own close request, the window manager's and the OS's; releases only once.
+static void onClose() {
+    restoreDisplayMode();
+    releaseGlContext();
+    postQuitRequest();
+}
+
+void windowProc(const WindowEvent& event) {
+    switch (event.message) {
+    case WindowMessage::Create:
+        onCreate(event.a, event.b);
+        break;
+    case WindowMessage::Size:
+        resizeView(event.a, event.b);
+        break;
+    case WindowMessage::KeyDown:
+        if (event.a >= 0 && event.a < 256) keyDown[event.a] = 1;
+        break;
+    case WindowMessage::KeyUp:
+        if (event.a >= 0 && event.a < 256) keyDown[event.a] = 0;
+        break;
+    case WindowMessage::Close:
+        onClose();
+        break;
+    }
+}
+
+void resizeView(int width, int height) {
+    if (!glContextIsCurrent()) return;
+    if (height == 0) height = 1;
+    // A height below 100 asks for a negative viewport: GL refuses it and keeps the old one.
+    glViewport(0, 50, width, height - 100);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height),
+                   static_cast<double>(0.1f), 100.0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+int runDemo(const char* title, int width, int height, int fullScreen) {
+    if (!initVideo()) {
+        showErrorMessage("error:: couldn't register the window class", platformError());
+        return 0;
+    }
+    if (!createMainWindow(title, width, height, windowProc)) {
+        showErrorMessage("error:: couldn't create the window.", platformError());
+        return 0;
+    }
+    // After a failed create handler the quit request is pending: the loop ends before any frame.
+    if (!startupFailed) {
+        if (fullScreen) switchDisplayMode(width, height);
+        startMusic();
+        showMainWindow();
+        showPointer(false);
+        lastFrameTime = clockMs();
+        startPlayback();
+    }
+    return runMainLoop();
+}

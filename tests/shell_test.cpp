@@ -1,0 +1,207 @@
+// The frame clock, the timeline, key translation and the view set-up.
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <cmath>
+
+#include "gl_context.h"
+#include "render/scene.h"
+#include "shell/loop.h"
+#include "shell/timeline.h"
+#include "shell/window.h"
+
+TEST(FrameClock, StepIsElapsedMillisecondsInUnitsOf75) {
+    const struct {
+        uint32_t previous, now;
+        float step;
+    } cases[] = {
+        {1000, 1000, 0.0f},         {1000, 1016, 0.21333334f},  {1000, 1075, 1.0f},
+        {1000, 1150, 2.0f},         {1000, 2000, 13.333334f},   {0xFFFFFFF0u, 0x00000020u, 0.64f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(frameStepFor(c.previous, c.now), c.step)
+            << "previous " << c.previous << ", now " << c.now;
+    }
+}
+
+static uint32_t fakePosition;
+static uint32_t readFakePosition() { return fakePosition; }
+
+TEST(Timeline, PositionPicksSceneEndAndFade) {
+    playbackPosition = readFakePosition;
+    const struct {
+        int sceneBefore;
+        uint32_t position;
+        int scene;
+        bool finished;
+        bool fadeReset;
+    } cases[] = {
+        {8, 0, 8, false, false},           {5, 0, 5, false, false},
+        {8, 1, 8, false, false},           {8, 2600000, 8, false, false},
+        {8, 2600001, 6, false, true},      {6, 3200000, 6, false, false},
+        {6, 3200001, 3, false, true},      {3, 3900001, 5, false, true},
+        {5, 4500001, 10, false, true},     {10, 5100001, 2, false, true},
+        {2, 7900001, 11, false, true},     {11, 9000001, 7, false, true},
+        {7, 11600001, 6, false, true},     {6, 12900001, 1, false, true},
+        {1, 15500001, 10, false, true},    {10, 16700001, 9, false, true},
+        {9, 19300000, 9, false, false},    {9, 19300001, 4, false, true},
+        {4, 24500000, 4, false, false},    {4, 24500001, 4, true, false},
+        {8, 0xFFFFFFFFu, 4, true, true},   {2, 4600000, 10, false, true},
+        {6, 3000000, 6, false, false},     {6, 3100000, 6, false, false},
+    };
+    for (const auto& c : cases) {
+        sceneId = c.sceneBefore;
+        showFinished = 0;
+        fadeLevel = 0.5f;
+        fakePosition = c.position;
+        updateTimeline();
+        EXPECT_EQ(sceneId, c.scene) << "from scene " << c.sceneBefore << " at " << c.position;
+        EXPECT_EQ(showFinished == 1, c.finished) << "at " << c.position;
+        EXPECT_EQ(fadeLevel == 0.0f, c.fadeReset) << "from scene " << c.sceneBefore << " at "
+                                                  << c.position;
+    }
+}
+
+TEST(Timeline, FinishedStaysSetWhenThePositionFallsBack) {
+    playbackPosition = readFakePosition;
+    showFinished = 0;
+    fakePosition = 24500001;
+    updateTimeline();
+    fakePosition = 100;
+    updateTimeline();
+    EXPECT_EQ(showFinished, 1);
+    EXPECT_EQ(sceneId, 8);
+}
+
+TEST(Keys, SdlKeysBecomeVirtualKeyCodes) {
+    const struct {
+        SDL_Keycode sdl;
+        int vk;
+    } cases[] = {
+        {SDLK_ESCAPE, 27}, {SDLK_a, 65},      {SDLK_z, 90},      {SDLK_0, 48},  {SDLK_9, 57},
+        {SDLK_SPACE, 32},  {SDLK_RETURN, 13}, {SDLK_LEFT, 37},   {SDLK_DOWN, 40}, {SDLK_F1, 112},
+        {SDLK_F12, 123},   {SDLK_LSHIFT, 16}, {SDLK_KP_5, 101},  {SDLK_KP_0, 96},
+        {SDLK_AUDIOPLAY, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(virtualKeyFromSdl(c.sdl), c.vk) << SDL_GetKeyName(c.sdl);
+    }
+}
+
+TEST(Keys, CodesOutsideTheTableChangeNothing) {
+    for (int& key : keyDown) key = 0;
+    windowProc({WindowMessage::KeyDown, 256, 0});
+    windowProc({WindowMessage::KeyDown, -1, 0});
+    windowProc({WindowMessage::KeyDown, 27, 0});
+    windowProc({WindowMessage::KeyDown, 27, 0});  // auto-repeat
+    int down = 0;
+    for (int key : keyDown) down += key;
+    EXPECT_EQ(down, 1);
+    EXPECT_EQ(keyDown[27], 1);
+    windowProc({WindowMessage::KeyUp, 27, 0});
+    EXPECT_EQ(keyDown[27], 0);
+}
+
+using View = GlContextTest;
+
+static void expectProjection(double aspect) {
+    GLdouble m[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, m);
+    const double f = 1.0 / std::tan(22.5 * M_PI / 180.0);
+    EXPECT_NEAR(m[0], f / aspect, 1e-6);
+    EXPECT_NEAR(m[5], f, 1e-6);
+    const double zNear = 0.10000000149011612, zFar = 100.0;
+    EXPECT_NEAR(m[10], (zFar + zNear) / (zNear - zFar), 1e-6);
+    EXPECT_NEAR(m[14], 2 * zFar * zNear / (zNear - zFar), 1e-6);
+}
+
+TEST_F(View, LetterboxAndProjectionFollowTheClientSize) {
+    resizeView(800, 600);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 50);
+    EXPECT_EQ(viewport[2], 800);
+    EXPECT_EQ(viewport[3], 500);
+    expectProjection(800.0 / 600.0);
+    GLint mode;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+}
+
+TEST_F(View, ShortClientsKeepTheViewportButNotTheAspect) {
+    resizeView(800, 600);
+    resizeView(640, 0);  // minimised: taken as height 1, viewport height -99 refused
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[3], 500);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
+    expectProjection(640.0);
+    resizeView(300, 60);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 800);
+    expectProjection(5.0);
+}
+
+TEST_F(View, FadeInCountsCallsAndStops) {
+    const float expected[] = {0.1f,        0.2f,       0.3f,       0.4f,       0.5f,      0.6f,
+                              0.70000005f, 0.8000001f, 0.9000001f, 1.0000001f, 1.0000001f};
+    sceneId = 3;
+    fadeLevel = 0.0f;
+    for (float level : expected) {
+        applyCamera();
+        EXPECT_EQ(fadeLevel, level);
+    }
+}
+
+static void expectModelview(const float* expected) {
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected[i], 1e-5) << "element " << i;
+}
+
+static void referenceCamera(float x, float y, float pitch, float yaw, float roll, float* out) {
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(x, y, -5.0f);
+    glRotatef(pitch, 1, 0, 0);
+    glRotatef(yaw, 0, 1, 0);
+    glRotatef(roll, 0, 0, 1);
+    glGetFloatv(GL_MODELVIEW_MATRIX, out);
+    glPopMatrix();
+}
+
+TEST_F(View, CameraPresetsByScene) {
+    glMatrixMode(GL_MODELVIEW);
+    spinAngle = 33.0f;
+    const struct {
+        int scene;
+        float x, y, pitch, yaw, roll;
+    } cases[] = {
+        {1, -1.5f, 0.5f, 12, 42, 33}, {7, -1.5f, 0.5f, 12, 42, 0}, {2, 0, 0, 0, 0, 0},
+        {8, 0, 0, 0, 0, 0},           {11, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        float expected[16];
+        referenceCamera(c.x, c.y, c.pitch, c.yaw, c.roll, expected);
+        sceneId = c.scene;
+        applyCamera();
+        expectModelview(expected);
+    }
+}
+
+TEST_F(View, SceneOutsideTheTableDrawsAClearedFrameAndStillTurns) {
+    setInitialGlState(800, 600);
+    resizeView(800, 600);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    sceneId = 12;
+    spinAngle = 0.3f;
+    frameStep = 1.0f;
+    renderFrame();
+    EXPECT_EQ(spinAngle, 2.3f);
+    unsigned char pixel[4];
+    glReadPixels(400, 300, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[2], 255);
+    EXPECT_EQ(pixel[0], 0);
+}
