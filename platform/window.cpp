@@ -13,6 +13,16 @@ bool initVideo() {
     // Losing focus must neither pause nor minimise the show.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Without a display SDL falls back to drivers that show nothing; the show needs a screen
+    // unless one of those was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool headless = driver && (SDL_strcmp(driver, "offscreen") == 0 ||
+                                     SDL_strcmp(driver, "dummy") == 0);
+    if (headless && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display to show the window on (DISPLAY is not set)");
+        return false;
+    }
     quitRequestEvent = SDL_RegisterEvents(1);
     return quitRequestEvent != static_cast<Uint32>(-1);
 }

@@ -1,0 +1,64 @@
+# Shared by the end-to-end tests: X servers of their own, the demo started in them, and checks.
+# Each test gets its own display number and scratch directory, so tests can run side by side.
+set -euo pipefail
+
+demo=${DEMO_BINARY_DIR:?}/demo
+xprobe=${DEMO_BINARY_DIR:?}/xprobe
+scratch=$(mktemp -d)
+server_pid=
+demo_pid=
+
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$scratch/stderr" ] && { echo "--- demo stderr:" >&2; cat "$scratch/stderr" >&2; }
+  exit 1
+}
+
+# start_server xvfb|xorg [extra server arguments]: sets DISPLAY to a server of our own.
+start_server() {
+  local kind=$1
+  shift
+  case $kind in
+    xvfb) Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$scratch/display" \
+            >"$scratch/server.log" 2>&1 & ;;
+    xorg) Xorg -displayfd 3 -config "${DEMO_SOURCE_DIR:?}/tests/e2e/xorg-dummy.conf" -noreset \
+            -nolisten tcp -logfile "$scratch/xorg.log" "$@" 3>"$scratch/display" \
+            >"$scratch/server.log" 2>&1 & ;;
+  esac
+  server_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$scratch/display" ] || fail "the $kind server did not start: $(cat "$scratch/server.log")"
+  export DISPLAY=:$(head -n1 "$scratch/display")
+}
+
+# start_demo: runs the demo from the build directory (where data/ is), stderr kept.
+start_demo() {
+  (cd "$DEMO_BINARY_DIR" && exec env SDL_AUDIODRIVER=dummy "$demo" "$@") 2>"$scratch/stderr" &
+  demo_pid=$!
+}
+
+# wait_demo SECONDS: waits for the demo to end by itself; sets exit_code.
+wait_demo() {
+  local limit=$1
+  for _ in $(seq $((limit * 10))); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$demo_pid" 2>/dev/null && fail "the demo still runs after $limit s"
+  exit_code=0
+  wait "$demo_pid" || exit_code=$?
+  demo_pid=
+}
+
+screen_size() { "$xprobe" screen; }

@@ -1,0 +1,99 @@
+// A few X11 look-ups and requests for the end-to-end tests, as a window manager or a screenshot
+// tool would make them:
+//   xprobe wait-window TITLE SECONDS   prints the id of the mapped window with that title
+//   xprobe close WINDOW                sends it WM_DELETE_WINDOW, as a window manager's close does
+//   xprobe pixels X Y [X Y ...]        prints "r g b" of each screen pixel, one line each
+//   xprobe screen                      prints the screen's width and height
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+static Window findWindow(Display* display, Window parent, const char* title) {
+    char* name = nullptr;
+    if (XFetchName(display, parent, &name) && name) {
+        const bool match = std::strcmp(name, title) == 0;
+        XFree(name);
+        XWindowAttributes attributes;
+        if (match && XGetWindowAttributes(display, parent, &attributes) &&
+            attributes.map_state == IsViewable) {
+            return parent;
+        }
+    }
+    Window root, parentOut, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &parentOut, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) found = findWindow(display, children[i], title);
+    if (children) XFree(children);
+    return found;
+}
+
+static int waitWindow(Display* display, const char* title, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const Window window = findWindow(display, DefaultRootWindow(display), title);
+        if (window) {
+            std::printf("%lu\n", window);
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::fprintf(stderr, "xprobe: no window \"%s\" within %.1f s\n", title, seconds);
+    return 1;
+}
+
+static int closeWindow(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    return 0;
+}
+
+static int printPixels(Display* display, int count, char** coordinates) {
+    const Window root = DefaultRootWindow(display);
+    for (int i = 0; i + 1 < count; i += 2) {
+        const int x = std::atoi(coordinates[i]), y = std::atoi(coordinates[i + 1]);
+        XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 1;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        std::printf("%lu %lu %lu\n", (pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255);
+        XDestroyImage(image);
+    }
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "xprobe: cannot open display\n");
+        return 2;
+    }
+    int result = 2;
+    if (argc == 4 && std::strcmp(argv[1], "wait-window") == 0) {
+        result = waitWindow(display, argv[2], std::atof(argv[3]));
+    } else if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
+        result = closeWindow(display, std::strtoul(argv[2], nullptr, 0));
+    } else if (argc >= 4 && std::strcmp(argv[1], "pixels") == 0) {
+        result = printPixels(display, argc - 2, argv + 2);
+    } else if (argc == 2 && std::strcmp(argv[1], "screen") == 0) {
+        const Screen* screen = DefaultScreenOfDisplay(display);
+        std::printf("%dx%d\n", screen->width, screen->height);
+        result = 0;
+    } else {
+        std::fprintf(stderr, "usage: xprobe wait-window TITLE SECONDS | close WINDOW | pixels X Y... | screen\n");
+    }
+    XCloseDisplay(display);
+    return result;
+}
