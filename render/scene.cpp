@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <filesystem>
+
 #include "assets/meshes.h"
 #include "assets/textures.h"
 #include "render/blast.h"
@@ -25,6 +27,11 @@ static float cameraYaw = 0.0f;
 static float cameraRoll = 0.0f;
 
 bool initScene(int width, int height, std::string& error) {
+    std::error_code ignored;
+    if (!std::filesystem::is_directory("data", ignored)) {
+        error = "data/: no such folder here; make it with 'demo-assets data'";
+        return false;
+    }
     if (!loadMeshes(error)) return false;
     if (!loadTextures(error)) return false;
     setInitialGlState(width, height);
