@@ -17,8 +17,8 @@ bool createOffscreenContext(int width, int height, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    offscreenWindow = SDL_CreateWindow("offscreen", 0, 0, width, height,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    offscreenWindow =
+        SDL_CreateWindow("offscreen", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!offscreenWindow) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -2,12 +2,39 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 
 static SDL_Window* mainWindow;
 static SDL_GLContext glContext;
 static WindowProc windowProc;
 static Uint32 quitRequestEvent;  // our own event type: the quit request, as apart from SDL_QUIT
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerOwnsCrashSignals = true;
+#else
+constexpr bool kSanitizerOwnsCrashSignals = false;
+#endif
+
+// A crash must not leave the desktop at 800 x 600. SDL_Quit is not async-signal-safe, but the
+// process is going down anyway and this is the last chance to give the mode back.
+static void restoreDesktopOnCrash(int signalNumber) {
+    SDL_Quit();
+    std::raise(signalNumber);  // the handler was reset: the default action follows
+}
+
+static void catchCrashSignals() {
+    if (kSanitizerOwnsCrashSignals) return;  // keep the sanitizers' own reports
+    struct sigaction action {};
+    action.sa_handler = restoreDesktopOnCrash;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        sigaction(signalNumber, &action, nullptr);
+    }
+}
 
 bool initVideo() {
     // Losing focus must neither pause nor minimise the show.
@@ -16,13 +43,15 @@ bool initVideo() {
     // Without a display SDL falls back to drivers that show nothing; the show needs a screen
     // unless one of those was asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool headless = driver && (SDL_strcmp(driver, "offscreen") == 0 ||
-                                     SDL_strcmp(driver, "dummy") == 0);
+    const bool headless =
+        driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
     if (headless && !SDL_getenv("SDL_VIDEODRIVER")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_SetError("no display to show the window on (DISPLAY is not set)");
         return false;
     }
+    std::atexit(SDL_Quit);  // also on exit() from anywhere; SDL_Quit is harmless twice
+    catchCrashSignals();
     quitRequestEvent = SDL_RegisterEvents(1);
     return quitRequestEvent != static_cast<Uint32>(-1);
 }
@@ -71,7 +100,9 @@ void releaseGlContext() {
     glContext = nullptr;
 }
 
-bool glContextIsCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }
+bool glContextIsCurrent() {
+    return SDL_GL_GetCurrentContext() != nullptr;
+}
 
 void switchDisplayMode(int width, int height) {
     if (!mainWindow) return;
@@ -98,9 +129,13 @@ void showMainWindow() {
     SDL_RaiseWindow(mainWindow);
 }
 
-void showPointer(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void showPointer(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
 
-void presentFrame() { SDL_GL_SwapWindow(mainWindow); }
+void presentFrame() {
+    SDL_GL_SwapWindow(mainWindow);
+}
 
 static void dispatch(const WindowEvent& event) {
     if (windowProc) windowProc(event);
@@ -111,26 +146,26 @@ PollResult pollWindowMessage() {
     if (!SDL_PollEvent(&event)) return PollResult::Empty;
     if (event.type == quitRequestEvent) return PollResult::Quit;
     switch (event.type) {
-    case SDL_QUIT:  // the OS or a signal asks the program to end: close the window first
-        dispatch({WindowMessage::Close, 0, 0});
-        break;
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        case SDL_QUIT:  // the OS or a signal asks the program to end: close the window first
             dispatch({WindowMessage::Close, 0, 0});
-        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            dispatch({WindowMessage::Size, event.window.data1, event.window.data2});
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                dispatch({WindowMessage::Close, 0, 0});
+            } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                dispatch({WindowMessage::Size, event.window.data1, event.window.data2});
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int key = virtualKeyFromSdl(event.key.keysym.sym);
+            if (key == 0) break;
+            dispatch({event.type == SDL_KEYDOWN ? WindowMessage::KeyDown : WindowMessage::KeyUp,
+                      key, 0});
+            break;
         }
-        break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        const int key = virtualKeyFromSdl(event.key.keysym.sym);
-        if (key == 0) break;
-        dispatch({event.type == SDL_KEYDOWN ? WindowMessage::KeyDown : WindowMessage::KeyUp, key,
-                  0});
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return PollResult::Handled;
 }
@@ -141,9 +176,13 @@ void postQuitRequest() {
     SDL_PushEvent(&event);
 }
 
-void sendCloseRequest() { dispatch({WindowMessage::Close, 0, 0}); }
+void sendCloseRequest() {
+    dispatch({WindowMessage::Close, 0, 0});
+}
 
-uint32_t clockMs() { return SDL_GetTicks(); }
+uint32_t clockMs() {
+    return SDL_GetTicks();
+}
 
 void showErrorMessage(const char* text, const char* detail) {
     if (detail && *detail) {
@@ -158,7 +197,9 @@ void showErrorMessage(const char* text, const char* detail) {
     SDL_ShowMessageBox(&box, &pressed);  // fails without a display: stderr has the text already
 }
 
-const char* platformError() { return SDL_GetError(); }
+const char* platformError() {
+    return SDL_GetError();
+}
 
 void shutdownPlatform() {
     releaseGlContext();
@@ -177,15 +218,17 @@ int virtualKeyFromSdl(int32_t sdlKey) {
         SDL_Keycode sdl;
         int vk;
     } named[] = {
-        {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},      {SDLK_RETURN, 13},   {SDLK_KP_ENTER, 13},
-        {SDLK_LSHIFT, 16},   {SDLK_RSHIFT, 16},  {SDLK_LCTRL, 17},    {SDLK_RCTRL, 17},
-        {SDLK_LALT, 18},     {SDLK_RALT, 18},    {SDLK_PAUSE, 19},    {SDLK_CAPSLOCK, 20},
-        {SDLK_ESCAPE, 27},   {SDLK_SPACE, 32},   {SDLK_PAGEUP, 33},   {SDLK_PAGEDOWN, 34},
-        {SDLK_END, 35},      {SDLK_HOME, 36},    {SDLK_LEFT, 37},     {SDLK_UP, 38},
-        {SDLK_RIGHT, 39},    {SDLK_DOWN, 40},    {SDLK_INSERT, 45},   {SDLK_DELETE, 46},
-        {SDLK_KP_0, 96},     {SDLK_KP_MULTIPLY, 106}, {SDLK_KP_PLUS, 107}, {SDLK_KP_MINUS, 109},
-        {SDLK_KP_PERIOD, 110}, {SDLK_KP_DIVIDE, 111}, {SDLK_NUMLOCKCLEAR, 144},
-        {SDLK_SCROLLLOCK, 145},
+        {SDLK_BACKSPACE, 8},      {SDLK_TAB, 9},           {SDLK_RETURN, 13},
+        {SDLK_KP_ENTER, 13},      {SDLK_LSHIFT, 16},       {SDLK_RSHIFT, 16},
+        {SDLK_LCTRL, 17},         {SDLK_RCTRL, 17},        {SDLK_LALT, 18},
+        {SDLK_RALT, 18},          {SDLK_PAUSE, 19},        {SDLK_CAPSLOCK, 20},
+        {SDLK_ESCAPE, 27},        {SDLK_SPACE, 32},        {SDLK_PAGEUP, 33},
+        {SDLK_PAGEDOWN, 34},      {SDLK_END, 35},          {SDLK_HOME, 36},
+        {SDLK_LEFT, 37},          {SDLK_UP, 38},           {SDLK_RIGHT, 39},
+        {SDLK_DOWN, 40},          {SDLK_INSERT, 45},       {SDLK_DELETE, 46},
+        {SDLK_KP_0, 96},          {SDLK_KP_MULTIPLY, 106}, {SDLK_KP_PLUS, 107},
+        {SDLK_KP_MINUS, 109},     {SDLK_KP_PERIOD, 110},   {SDLK_KP_DIVIDE, 111},
+        {SDLK_NUMLOCKCLEAR, 144}, {SDLK_SCROLLLOCK, 145},
     };
     for (const auto& entry : named) {
         if (entry.sdl == sdlKey) return entry.vk;

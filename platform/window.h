@@ -30,11 +30,11 @@ bool initVideo();  // false when no video device can be opened; see platformErro
 bool createMainWindow(const char* title, int width, int height, WindowProc proc);
 // Double-buffered RGBA context, 8 bits a channel, 16-bit depth, made current on this thread.
 GlContextStatus createGlContext();
-void releaseGlContext();         // safe to call again: releases at most once
+void releaseGlContext();  // safe to call again: releases at most once
 bool glContextIsCurrent();
 void switchDisplayMode(int width, int height);  // full screen at this size, depth and refresh kept
-void restoreDisplayMode();                       // back to the desktop mode; harmless without a switch
-void showMainWindow();                           // shows, raises and focuses it
+void restoreDisplayMode();  // back to the desktop mode; harmless without a switch
+void showMainWindow();      // shows, raises and focuses it
 void showPointer(bool visible);
 void presentFrame();  // swaps the back buffer onto the window
 

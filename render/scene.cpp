@@ -87,7 +87,9 @@ void applyCamera() {
 }
 
 // The steps of scene 1 that are not layers.
-static void clearToTransparent() { glClearColor(0.0f, 0.0f, 0.0f, 0.0f); }
+static void clearToTransparent() {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
 static void enterFirstTower() {
     glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
     glScalef(1.0f, 5.0f, 1.0f);

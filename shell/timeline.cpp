@@ -5,7 +5,9 @@
 
 int showFinished;
 
-static uint32_t livePlaybackPosition() { return queryMusicPosition(musicStream); }
+static uint32_t livePlaybackPosition() {
+    return queryMusicPosition(musicStream);
+}
 uint32_t (*playbackPosition)() = livePlaybackPosition;
 
 void updateTimeline() {

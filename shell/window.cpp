@@ -21,17 +21,17 @@ static void failCreate(const char* text, const char* detail) {
 
 static void onCreate(int clientWidth, int clientHeight) {
     switch (createGlContext()) {
-    case GlContextStatus::Ok:
-        break;
-    case GlContextStatus::NoPixelFormat:
-        failCreate("Can't Find A Suitable PixelFormat.", platformError());
-        return;
-    case GlContextStatus::NoContext:
-        failCreate("Can't Create A GL Rendering Context.", platformError());
-        return;
-    case GlContextStatus::NotCurrent:
-        failCreate("Can't activate GLRC.", platformError());
-        return;
+        case GlContextStatus::Ok:
+            break;
+        case GlContextStatus::NoPixelFormat:
+            failCreate("Can't Find A Suitable PixelFormat.", platformError());
+            return;
+        case GlContextStatus::NoContext:
+            failCreate("Can't Create A GL Rendering Context.", platformError());
+            return;
+        case GlContextStatus::NotCurrent:
+            failCreate("Can't activate GLRC.", platformError());
+            return;
     }
     std::string error;
     if (!initScene(clientWidth, clientHeight, error)) failCreate(error.c_str(), nullptr);
@@ -46,21 +46,21 @@ static void onClose() {
 
 void windowProc(const WindowEvent& event) {
     switch (event.message) {
-    case WindowMessage::Create:
-        onCreate(event.a, event.b);
-        break;
-    case WindowMessage::Size:
-        resizeView(event.a, event.b);
-        break;
-    case WindowMessage::KeyDown:
-        if (event.a >= 0 && event.a < 256) keyDown[event.a] = 1;
-        break;
-    case WindowMessage::KeyUp:
-        if (event.a >= 0 && event.a < 256) keyDown[event.a] = 0;
-        break;
-    case WindowMessage::Close:
-        onClose();
-        break;
+        case WindowMessage::Create:
+            onCreate(event.a, event.b);
+            break;
+        case WindowMessage::Size:
+            resizeView(event.a, event.b);
+            break;
+        case WindowMessage::KeyDown:
+            if (event.a >= 0 && event.a < 256) keyDown[event.a] = 1;
+            break;
+        case WindowMessage::KeyUp:
+            if (event.a >= 0 && event.a < 256) keyDown[event.a] = 0;
+            break;
+        case WindowMessage::Close:
+            onClose();
+            break;
     }
 }
 

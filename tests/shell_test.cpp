@@ -15,8 +15,8 @@ TEST(FrameClock, StepIsElapsedMillisecondsInUnitsOf75) {
         uint32_t previous, now;
         float step;
     } cases[] = {
-        {1000, 1000, 0.0f},         {1000, 1016, 0.21333334f},  {1000, 1075, 1.0f},
-        {1000, 1150, 2.0f},         {1000, 2000, 13.333334f},   {0xFFFFFFF0u, 0x00000020u, 0.64f},
+        {1000, 1000, 0.0f}, {1000, 1016, 0.21333334f}, {1000, 1075, 1.0f},
+        {1000, 1150, 2.0f}, {1000, 2000, 13.333334f},  {0xFFFFFFF0u, 0x00000020u, 0.64f},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(frameStepFor(c.previous, c.now), c.step)
@@ -25,7 +25,9 @@ TEST(FrameClock, StepIsElapsedMillisecondsInUnitsOf75) {
 }
 
 static uint32_t fakePosition;
-static uint32_t readFakePosition() { return fakePosition; }
+static uint32_t readFakePosition() {
+    return fakePosition;
+}
 
 TEST(Timeline, PositionPicksSceneEndAndFade) {
     playbackPosition = readFakePosition;
@@ -36,18 +38,18 @@ TEST(Timeline, PositionPicksSceneEndAndFade) {
         bool finished;
         bool fadeReset;
     } cases[] = {
-        {8, 0, 8, false, false},           {5, 0, 5, false, false},
-        {8, 1, 8, false, false},           {8, 2600000, 8, false, false},
-        {8, 2600001, 6, false, true},      {6, 3200000, 6, false, false},
-        {6, 3200001, 3, false, true},      {3, 3900001, 5, false, true},
-        {5, 4500001, 10, false, true},     {10, 5100001, 2, false, true},
-        {2, 7900001, 11, false, true},     {11, 9000001, 7, false, true},
-        {7, 11600001, 6, false, true},     {6, 12900001, 1, false, true},
-        {1, 15500001, 10, false, true},    {10, 16700001, 9, false, true},
-        {9, 19300000, 9, false, false},    {9, 19300001, 4, false, true},
-        {4, 24500000, 4, false, false},    {4, 24500001, 4, true, false},
-        {8, 0xFFFFFFFFu, 4, true, true},   {2, 4600000, 10, false, true},
-        {6, 3000000, 6, false, false},     {6, 3100000, 6, false, false},
+        {8, 0, 8, false, false},         {5, 0, 5, false, false},
+        {8, 1, 8, false, false},         {8, 2600000, 8, false, false},
+        {8, 2600001, 6, false, true},    {6, 3200000, 6, false, false},
+        {6, 3200001, 3, false, true},    {3, 3900001, 5, false, true},
+        {5, 4500001, 10, false, true},   {10, 5100001, 2, false, true},
+        {2, 7900001, 11, false, true},   {11, 9000001, 7, false, true},
+        {7, 11600001, 6, false, true},   {6, 12900001, 1, false, true},
+        {1, 15500001, 10, false, true},  {10, 16700001, 9, false, true},
+        {9, 19300000, 9, false, false},  {9, 19300001, 4, false, true},
+        {4, 24500000, 4, false, false},  {4, 24500001, 4, true, false},
+        {8, 0xFFFFFFFFu, 4, true, true}, {2, 4600000, 10, false, true},
+        {6, 3000000, 6, false, false},   {6, 3100000, 6, false, false},
     };
     for (const auto& c : cases) {
         sceneId = c.sceneBefore;
@@ -57,8 +59,8 @@ TEST(Timeline, PositionPicksSceneEndAndFade) {
         updateTimeline();
         EXPECT_EQ(sceneId, c.scene) << "from scene " << c.sceneBefore << " at " << c.position;
         EXPECT_EQ(showFinished == 1, c.finished) << "at " << c.position;
-        EXPECT_EQ(fadeLevel == 0.0f, c.fadeReset) << "from scene " << c.sceneBefore << " at "
-                                                  << c.position;
+        EXPECT_EQ(fadeLevel == 0.0f, c.fadeReset)
+            << "from scene " << c.sceneBefore << " at " << c.position;
     }
 }
 
@@ -78,10 +80,10 @@ TEST(Keys, SdlKeysBecomeVirtualKeyCodes) {
         SDL_Keycode sdl;
         int vk;
     } cases[] = {
-        {SDLK_ESCAPE, 27}, {SDLK_a, 65},      {SDLK_z, 90},      {SDLK_0, 48},  {SDLK_9, 57},
-        {SDLK_SPACE, 32},  {SDLK_RETURN, 13}, {SDLK_LEFT, 37},   {SDLK_DOWN, 40}, {SDLK_F1, 112},
-        {SDLK_F12, 123},   {SDLK_LSHIFT, 16}, {SDLK_KP_5, 101},  {SDLK_KP_0, 96},
-        {SDLK_AUDIOPLAY, 0},
+        {SDLK_ESCAPE, 27}, {SDLK_a, 65},     {SDLK_z, 90},        {SDLK_0, 48},
+        {SDLK_9, 57},      {SDLK_SPACE, 32}, {SDLK_RETURN, 13},   {SDLK_LEFT, 37},
+        {SDLK_DOWN, 40},   {SDLK_F1, 112},   {SDLK_F12, 123},     {SDLK_LSHIFT, 16},
+        {SDLK_KP_5, 101},  {SDLK_KP_0, 96},  {SDLK_AUDIOPLAY, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(virtualKeyFromSdl(c.sdl), c.vk) << SDL_GetKeyName(c.sdl);

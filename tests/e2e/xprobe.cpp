@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
         std::printf("%dx%d\n", screen->width, screen->height);
         result = 0;
     } else {
-        std::fprintf(stderr, "usage: xprobe wait-window TITLE SECONDS | close WINDOW | pixels X Y... | screen\n");
+        std::fprintf(
+            stderr,
+            "usage: xprobe wait-window TITLE SECONDS | close WINDOW | pixels X Y... | screen\n");
     }
     XCloseDisplay(display);
     return result;
