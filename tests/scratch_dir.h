@@ -38,7 +38,9 @@ struct ScratchDir {
         std::filesystem::create_directories(file.parent_path());
         FILE* out = std::fopen(file.c_str(), "wb");
         ASSERT_NE(out, nullptr) << file;
-        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size()) << file;
+        if (!bytes.empty()) {
+            EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size()) << file;
+        }
         std::fclose(out);
     }
 };
