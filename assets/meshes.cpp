@@ -43,8 +43,8 @@ static bool readMesh(const uint8_t** cursor, const uint8_t* end, const char* pat
     const uint8_t* p = *cursor;
     const size_t left = static_cast<size_t>(end - p);
     if (left < kMeshHeaderBytes) {
-        error = meshPrefix(path, index) + "file ends after " + std::to_string(left) +
-                " of the 12 bytes of counts";
+        error = meshPrefix(path, index) + "file ends after " + std::to_string(left) + " of the " +
+                std::to_string(kMeshHeaderBytes) + " bytes of counts";
         return false;
     }
     const int32_t vertexCount = readI32(p);

@@ -20,6 +20,8 @@ static const char* const kSlotFiles[kPictureCount] = {
 static const int kDecodeOrder[kPictureCount] = {5,  0,  1,  2,  3,  4,  6,  7,  8, 9,
                                                 10, 11, 12, 13, 14, 15, 16, 17, 18};
 
+// Decoding stays on this thread: nineteen 256 x 256 pictures take about 4 ms here, against 8 ms
+// for building their mip-maps, which has to happen on the GL thread anyway.
 bool loadTextures(std::string& error) {
     static Image images[kPictureCount];  // by slot
     for (int slot : kDecodeOrder) {
