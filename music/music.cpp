@@ -130,7 +130,7 @@ static bool openDecoder(int& rate, int& channels, std::string& error) {
             MPG123_OK ||
         mpg123_open_handle(decoder, &soundtrack) != MPG123_OK ||
         mpg123_getformat(decoder, &fileRate, &channels, &encoding) != MPG123_OK) {
-        error = mpg123_strerror(decoder);
+        error = std::string("not playable MPEG audio: ") + mpg123_strerror(decoder);
         return false;
     }
     // Keep this format for the whole file, also should a later frame differ.
