@@ -82,7 +82,8 @@ static void fillFromSoundtrack(uint8_t* out, int bytes) {
         }
         decodedSinceWrap = 0;
     }
-    // The count runs on across the loop: it never starts again from 0.
+    // The count runs on across the loop, never starting again from 0; silence from a decoder
+    // that gave nothing counts too, so the show keeps its time.
     playedBytes.fetch_add(static_cast<uint32_t>(bytes), std::memory_order_relaxed);
 }
 
