@@ -1,9 +1,206 @@
 #include "music/music.h"
 
+#include <mpg123.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/window.h"
+
 uint32_t musicStream = 0;
 
-int musicVersion() { return kMusicVersion; }
-void startMusic() {}
-void startPlayback() {}
-uint32_t queryMusicPosition(uint32_t) { return 0; }
-void releaseMusic() {}
+constexpr int kOutputRate = 44100;
+constexpr uint32_t kStreamHandle = 1;               // there is only ever one stream
+constexpr uint32_t kWallClockBytesPerTenMs = 1764;  // 44,100 Hz, 16-bit, stereo
+static const char kSoundtrackPath[] = "data/untitled.mp3";
+
+// The whole file in memory, so the audio thread never waits on the disk. Filled by startMusic
+// before the output starts; from then on only the decoder reads it, on the audio thread.
+static struct Soundtrack {
+    std::vector<uint8_t> bytes;
+    size_t offset;
+} soundtrack;
+
+// Made on the main thread before the output starts and deleted after it closes; in between only
+// the audio thread touches it (a decoder handle is not safe to share).
+static mpg123_handle* decoder;
+static size_t decodedSinceWrap;  // audio thread: bytes since the start of this pass of the file
+
+// Shared by the two threads; nothing else is.
+static std::atomic<bool> playing;
+static std::atomic<uint32_t> playedBytes;  // wraps modulo 2^32 like the position it is
+
+// Main thread: the wall clock that stands in for the position when there is no stream.
+static bool wallClockRunning;
+static uint32_t playbackStartMs;
+
+static mpg123_ssize_t readSoundtrack(void* handle, void* buffer, size_t bytes) {
+    Soundtrack& file = *static_cast<Soundtrack*>(handle);
+    const size_t left = file.offset < file.bytes.size() ? file.bytes.size() - file.offset : 0;
+    if (bytes > left) bytes = left;
+    if (bytes > 0) std::memcpy(buffer, file.bytes.data() + file.offset, bytes);
+    file.offset += bytes;
+    return static_cast<mpg123_ssize_t>(bytes);
+}
+
+static off_t seekSoundtrack(void* handle, off_t offset, int whence) {
+    Soundtrack& file = *static_cast<Soundtrack*>(handle);
+    off_t base = 0;
+    if (whence == SEEK_CUR) base = static_cast<off_t>(file.offset);
+    if (whence == SEEK_END) base = static_cast<off_t>(file.bytes.size());
+    const off_t target = base + offset;
+    if (target < 0) return -1;  // past the end is allowed, as with a file: reads there get nothing
+    file.offset = static_cast<size_t>(target);
+    return target;
+}
+
+// Audio thread. Decodes straight into the output and goes on from the start of the file at its
+// end, within the same buffer, so the loop has no gap.
+static void fillFromSoundtrack(uint8_t* out, int bytes) {
+    if (!playing.load(std::memory_order_acquire)) {
+        std::memset(out, 0, static_cast<size_t>(bytes));
+        return;
+    }
+    size_t filled = 0;
+    const size_t wanted = static_cast<size_t>(bytes);
+    while (filled < wanted) {
+        size_t done = 0;
+        const int result = mpg123_read(decoder, out + filled, wanted - filled, &done);
+        filled += done;
+        decodedSinceWrap += done;
+        if (result == MPG123_NEW_FORMAT || (result == MPG123_OK && done > 0)) continue;
+        // The end of the file or a frame that will not decode. A pass that gave nothing at all
+        // would only repeat: play silence instead of spinning here.
+        if (decodedSinceWrap == 0 || mpg123_seek(decoder, 0, SEEK_SET) < 0) {
+            std::memset(out + filled, 0, wanted - filled);
+            break;
+        }
+        decodedSinceWrap = 0;
+    }
+    // The count runs on across the loop, never starting again from 0; silence from a decoder
+    // that gave nothing counts too, so the show keeps its time.
+    playedBytes.fetch_add(static_cast<uint32_t>(bytes), std::memory_order_relaxed);
+}
+
+static bool readSoundtrackFile(std::string& error) {
+    std::FILE* file = std::fopen(kSoundtrackPath, "rb");
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    soundtrack.bytes.clear();
+    soundtrack.offset = 0;
+    uint8_t block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+        soundtrack.bytes.insert(soundtrack.bytes.end(), block, block + got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        error = "read error";
+        return false;
+    }
+    return true;
+}
+
+// Opens the decoder on the file and learns its rate and channel count; 16-bit output is forced.
+static bool openDecoder(int& rate, int& channels, std::string& error) {
+    int code = MPG123_OK;
+    decoder = mpg123_new(nullptr, &code);
+    if (!decoder) {
+        error = mpg123_plain_strerror(code);
+        return false;
+    }
+    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(decoder);
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i) {
+        mpg123_format(decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    }
+    long fileRate = 0;
+    int encoding = 0;
+    if (mpg123_replace_reader_handle(decoder, readSoundtrack, seekSoundtrack, nullptr) !=
+            MPG123_OK ||
+        mpg123_open_handle(decoder, &soundtrack) != MPG123_OK ||
+        mpg123_getformat(decoder, &fileRate, &channels, &encoding) != MPG123_OK) {
+        error = std::string("not playable MPEG audio: ") + mpg123_strerror(decoder);
+        return false;
+    }
+    // Keep this format for the whole file, also should a later frame differ.
+    mpg123_format_none(decoder);
+    mpg123_format(decoder, fileRate, channels, encoding);
+    rate = static_cast<int>(fileRate);
+    return true;
+}
+
+static bool openSoundtrack(std::string& error) {
+    if (!readSoundtrackFile(error)) return false;
+    int rate = 0, channels = 0;
+    if (!openDecoder(rate, channels, error)) return false;
+    return setAudioSource(rate, channels, fillFromSoundtrack, error);
+}
+
+static void freeSoundtrack() {
+    if (decoder) mpg123_delete(decoder);  // closes the file too
+    decoder = nullptr;
+    decodedSinceWrap = 0;
+    std::vector<uint8_t>().swap(soundtrack.bytes);
+    soundtrack.offset = 0;
+}
+
+int musicVersion() {
+    return kMusicVersion;
+}
+
+void startMusic() {
+    releaseMusic();  // a second start begins from nothing
+    musicStream = 0;
+    playedBytes.store(0);
+    wallClockRunning = false;
+    if (musicVersion() != 1) return;
+    bool silent = false;
+    std::string reason;
+    const bool outputOpen = openAudioOutput(kOutputRate, silent, reason);
+    if (!outputOpen || silent) {
+        std::fprintf(stderr, "demo: no sound (%s)%s\n", reason.c_str(),
+                     outputOpen ? "; the music plays into silence" : "");
+    }
+    if (!outputOpen) return;
+    std::string error;
+    if (openSoundtrack(error)) {
+        musicStream = kStreamHandle;
+    } else {
+        std::fprintf(stderr, "demo: %s: cannot play it (%s); the show goes on without music\n",
+                     kSoundtrackPath, error.c_str());
+        freeSoundtrack();
+    }
+    startAudioOutput();
+}
+
+void startPlayback() {
+    playbackStartMs = clockMs();
+    wallClockRunning = true;
+    if (musicStream != 0) playing.store(true, std::memory_order_release);
+}
+
+uint32_t queryMusicPosition(uint32_t stream) {
+    if (stream != 0 && stream == musicStream) return playedBytes.load(std::memory_order_relaxed);
+    // No stream: the bytes a 44,100 Hz 16-bit stereo stream would have played by the wall clock.
+    if (!wallClockRunning) return 0;
+    const uint32_t elapsedMs = clockMs() - playbackStartMs;
+    return static_cast<uint32_t>(uint64_t{elapsedMs} * kWallClockBytesPerTenMs / 10);
+}
+
+void releaseMusic() {
+    closeAudioOutput();  // the audio thread has ended when this returns
+    playing.store(false);
+    freeSoundtrack();
+}

@@ -1,0 +1,21 @@
+// platform/audio.h: the one sound output over SDL: the default device, 16-bit stereo, fed by a fill
+// routine on SDL's audio thread. Open, feed, start and close from the main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Runs on SDL's audio thread: writes exactly `bytes` bytes of 16-bit PCM in the source's format.
+using AudioFill = void (*)(uint8_t* out, int bytes);
+
+// The default device at `rate` Hz, running silent once started. When no device opens, a silent
+// output takes its place that consumes samples at real-time pace; `silent` is then set and
+// `reason` has SDL's words for the real device. False (and `reason`) only when neither opens.
+bool openAudioOutput(int rate, bool& silent, std::string& reason);
+// Feeds the output from `fill` at the source's own rate and channel count; converted for the device
+// when they differ. False, with SDL's reason, when no conversion exists.
+bool setAudioSource(int rate, int channels, AudioFill fill, std::string& error);
+void startAudioOutput();
+void closeAudioOutput();  // stops the audio thread and closes; safe when nothing is open
+const char*
+audioDriverName();  // the SDL driver in use ("pulseaudio", "dummy", ...); "" when closed

@@ -1,0 +1,285 @@
+// The music stream on the real output: SDL's disk driver records what the device was handed, and
+// an independent libmpg123 decode of the same file says what that must be.
+#include <gtest/gtest.h>
+#include <lame/lame.h>
+#include <mpg123.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "music/music.h"
+#include "platform/audio.h"
+#include "platform/window.h"
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kDeviceBufferBytes = 1024 * 4;  // one callback of the 16-bit stereo device
+constexpr double kWallClockBytesPerMs = 176.4;
+
+// A tone whose pitch changes every 50 ms, so a sample out of order shows, on two different
+// channels. It starts at full swing, so the decoded sound does not begin with silence.
+static std::vector<uint8_t> encodeMp3(int rate, int channels, double seconds) {
+    const int frames = static_cast<int>(rate * seconds);
+    std::vector<short> left(static_cast<size_t>(frames)), right(left.size());
+    double phase = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        const double hz = 220.0 * (1 + (i / (rate / 20)) % 7);
+        phase += 2.0 * M_PI * hz / rate;
+        left[static_cast<size_t>(i)] = static_cast<short>(12000.0 * std::cos(phase));
+        right[static_cast<size_t>(i)] = static_cast<short>(9000.0 * std::cos(1.5 * phase));
+    }
+    lame_t lame = lame_init();
+    lame_set_in_samplerate(lame, rate);
+    lame_set_out_samplerate(lame, rate);
+    lame_set_num_channels(lame, channels);
+    lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO);
+    lame_set_brate(lame, 128);
+    EXPECT_EQ(lame_init_params(lame), 0);
+    std::vector<uint8_t> mp3(static_cast<size_t>(frames) * 5 / 4 + 7200);
+    int size = lame_encode_buffer(lame, left.data(), right.data(), frames, mp3.data(),
+                                  static_cast<int>(mp3.size()));
+    EXPECT_GE(size, 0);
+    size += lame_encode_flush(lame, mp3.data() + size, static_cast<int>(mp3.size()) - size);
+    mp3.resize(static_cast<size_t>(size));
+    // The header frame written first is a placeholder until the encoder knows its delay and
+    // padding, which is what lets the decoder loop the sound without a gap.
+    std::vector<uint8_t> tag(4096);
+    const size_t tagSize = lame_get_lametag_frame(lame, tag.data(), tag.size());
+    EXPECT_LE(tagSize, mp3.size());
+    std::copy(tag.begin(), tag.begin() + static_cast<long>(tagSize), mp3.begin());
+    lame_close(lame);
+    return mp3;
+}
+
+// The file's 16-bit PCM at its own rate and channel count, decoded from start to end.
+static std::vector<uint8_t> decodeMp3(const fs::path& path) {
+    int error = MPG123_OK;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    mpg123_format_none(handle);
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i) {
+        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    }
+    std::vector<uint8_t> pcm;
+    EXPECT_EQ(mpg123_open(handle, path.c_str()), MPG123_OK);
+    uint8_t block[16384];
+    for (;;) {
+        size_t done = 0;
+        const int result = mpg123_read(handle, block, sizeof block, &done);
+        pcm.insert(pcm.end(), block, block + done);
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
+    }
+    mpg123_delete(handle);
+    return pcm;
+}
+
+static std::vector<uint8_t> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+static size_t leadingZeroBytes(const std::vector<uint8_t>& bytes) {
+    size_t i = 0;
+    while (i < bytes.size() && bytes[i] == 0) ++i;
+    return i;
+}
+
+static int countOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Each test plays in its own directory with its own data/untitled.mp3 and its own disk output.
+class MusicTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/music_test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::create_directory(dir / "data");
+        output = dir / "output.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "1", 1);  // a millisecond a buffer: about 20 times real time
+    }
+    void TearDown() override {
+        releaseMusic();
+        fs::remove_all(dir);
+    }
+
+    fs::path soundtrack() const { return dir / "data" / "untitled.mp3"; }
+    void writeSoundtrack(const std::vector<uint8_t>& bytes) const {
+        std::ofstream(soundtrack(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    }
+    // The soundtrack's path is relative to the working directory.
+    void startInDir() const {
+        const fs::path previous = fs::current_path();
+        fs::current_path(dir);
+        startMusic();
+        fs::current_path(previous);
+    }
+    // Waits on the audio thread; the deadline only keeps a broken build from hanging.
+    static uint32_t waitForPosition(uint32_t bytes) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        uint32_t position = queryMusicPosition(musicStream);
+        while (position < bytes && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            position = queryMusicPosition(musicStream);
+        }
+        return position;
+    }
+
+    fs::path dir, output;
+};
+
+TEST_F(MusicTest, PlaysTheSoundtrackInOrderLoopedWithoutAGapAndCountsWhatItPlayed) {
+    writeSoundtrack(encodeMp3(44100, 2, 0.3));
+    const std::vector<uint8_t> decoded = decodeMp3(soundtrack());
+    ASSERT_GT(decoded.size(), 40000u);
+
+    startInDir();
+    ASSERT_NE(musicStream, 0u);
+    EXPECT_STREQ(audioDriverName(), "disk");
+    startPlayback();
+    waitForPosition(static_cast<uint32_t>(3 * decoded.size() + decoded.size() / 2));
+    releaseMusic();
+    releaseMusic();
+    const uint32_t position = queryMusicPosition(musicStream);
+
+    // The output ran silent from the start of the music until playback began.
+    const std::vector<uint8_t> played = readBytes(output);
+    const size_t firstSound = leadingZeroBytes(played);
+    ASSERT_LT(firstSound, played.size());
+    const size_t musicStart = firstSound - leadingZeroBytes(decoded);
+    ASSERT_EQ(musicStart % 4, 0u);
+    const size_t musicBytes = played.size() - musicStart;
+
+    // The count runs on across the loop and never starts again from 0.
+    EXPECT_GT(position, 3 * decoded.size());
+    EXPECT_LE(musicBytes, position);
+    EXPECT_LE(position - musicBytes, kDeviceBufferBytes);
+    size_t mismatches = 0, firstMismatch = 0;
+    for (size_t i = 0; i < musicBytes; ++i) {
+        if (played[musicStart + i] != decoded[i % decoded.size()] && mismatches++ == 0) {
+            firstMismatch = i;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "first at byte " << firstMismatch << " of the music, pass "
+                              << firstMismatch / decoded.size();
+}
+
+TEST_F(MusicTest, CountsTheFilesOwnBytesWhenTheDeviceFormatDiffers) {
+    writeSoundtrack(encodeMp3(22050, 1, 0.4));
+    const size_t decodedBytes = decodeMp3(soundtrack()).size();
+
+    startInDir();
+    ASSERT_NE(musicStream, 0u);
+    startPlayback();
+    waitForPosition(static_cast<uint32_t>(2 * decodedBytes));
+    releaseMusic();
+    const uint32_t position = queryMusicPosition(musicStream);
+
+    // 22,050 Hz mono on a 44,100 Hz stereo device: four device bytes for each byte of the file.
+    const std::vector<uint8_t> played = readBytes(output);
+    const double deviceBytes = static_cast<double>(played.size() - leadingZeroBytes(played));
+    EXPECT_EQ(position % 2, 0u);
+    EXPECT_NEAR(position, deviceBytes / 4, 2.0 * kDeviceBufferBytes / 4)
+        << "device took " << deviceBytes << " bytes";
+}
+
+// The position for handle 0 is the wall clock since playback started, 176,400 bytes a second.
+static void expectWallClockPosition() {
+    const uint32_t before = clockMs();
+    startPlayback();
+    const uint32_t after = clockMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const uint32_t queryBefore = clockMs();
+    const uint32_t position = queryMusicPosition(musicStream);
+    const uint32_t queryAfter = clockMs();
+    EXPECT_GE(position, static_cast<uint32_t>((queryBefore - after) * kWallClockBytesPerMs));
+    EXPECT_LE(position, static_cast<uint32_t>((queryAfter - before) * kWallClockBytesPerMs) + 1);
+}
+
+TEST_F(MusicTest, ASoundtrackThatCannotBePlayedLeavesNoStreamAndTheWallClock) {
+    std::mt19937 random(7);
+    std::vector<uint8_t> noise(65536);
+    for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
+    const struct {
+        const char* name;
+        bool present;
+        std::vector<uint8_t> content;
+        const char* reason;
+    } cases[] = {
+        {"missing", false, {}, "No such file or directory"},
+        {"random bytes", true, noise, ""},
+        {"empty", true, {}, ""},
+        {"cut after the header", true, {0xFF, 0xFB, 0x90, 0x64, 0x00}, ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove(soundtrack());
+        if (c.present) writeSoundtrack(c.content);
+        testing::internal::CaptureStderr();
+        startInDir();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(musicStream, 0u) << c.name;
+        EXPECT_EQ(countOf(said, "demo: "), 1) << c.name << ": " << said;
+        EXPECT_EQ(countOf(said, "demo: data/untitled.mp3: cannot play it ("), 1)
+            << c.name << ": " << said;
+        EXPECT_EQ(countOf(said, "it ()"), 0) << c.name << " gives no reason: " << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << c.name << ": " << said;
+        expectWallClockPosition();
+        releaseMusic();
+    }
+}
+
+TEST_F(MusicTest, WithoutADeviceTheMusicPlaysIntoSilenceAtRealTimePace) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    writeSoundtrack(encodeMp3(44100, 2, 1.0));
+    testing::internal::CaptureStderr();
+    startInDir();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countOf(said, "demo: no sound ("), 1) << said;
+    EXPECT_EQ(countOf(said, "demo: "), 1) << said;
+    ASSERT_NE(musicStream, 0u);
+    EXPECT_STREQ(audioDriverName(), "dummy");
+
+    const uint32_t start = clockMs();
+    startPlayback();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const uint32_t position = queryMusicPosition(musicStream);
+    const double elapsedMs = clockMs() - start;
+    // A silent output that ran free would be far ahead; a loaded machine may make it lag.
+    EXPECT_LE(position, elapsedMs * kWallClockBytesPerMs * 1.1 + 2 * kDeviceBufferBytes);
+    EXPECT_GE(position, elapsedMs * kWallClockBytesPerMs * 0.5);
+}
+
+TEST_F(MusicTest, ReleaseIsSafeBeforeAnyStartAndTwiceAfterOneAndAStartAfterItPlays) {
+    releaseMusic();
+    releaseMusic();
+    writeSoundtrack(encodeMp3(44100, 2, 0.2));
+    for (int round = 0; round < 2; ++round) {
+        startInDir();
+        ASSERT_NE(musicStream, 0u) << "round " << round;
+        startPlayback();
+        EXPECT_GE(waitForPosition(2 * kDeviceBufferBytes), 2 * kDeviceBufferBytes)
+            << "round " << round;
+        releaseMusic();
+        releaseMusic();
+        EXPECT_STREQ(audioDriverName(), "");
+    }
+}
