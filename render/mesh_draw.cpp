@@ -45,6 +45,19 @@ void drawMeshWire(const Mesh& mesh) {
     glEnd();
 }
 
+void drawQuad(const float (&corners)[4][2]) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(corners[0][0], corners[0][1], 0.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(corners[1][0], corners[1][1], 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(corners[2][0], corners[2][1], 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(corners[3][0], corners[3][1], 0.0f);
+    glEnd();
+}
+
 void drawMeshSetSolid(const MeshSet& set) {
     assert(set.count >= 0 && set.count <= kMaxMeshesPerSet);
     for (int m = 0; m < set.count; ++m) drawMeshSolid(set.meshes[m]);

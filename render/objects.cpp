@@ -24,6 +24,9 @@
 int faceTexture = 11;
 int faceFrameCounter = 0;
 
+static const float kBackdropQuad[4][2] = {
+    {-1.5f, -1.5f}, {-1.5f, 1.5f}, {1.5f, 1.5f}, {1.5f, -1.5f}};
+
 static void bindSlot(int slot) {
     glBindTexture(GL_TEXTURE_2D, textureIds[slot]);
 }
@@ -113,16 +116,7 @@ void faceLayer() {
     glRotatef(-spinAngle, 0.0f, 0.0f, 1.0f);
     glColor4f(fadeLevel, fadeLevel, fadeLevel, 1.0f);
     bindSlot(0);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-1.5f, -1.5f, 0.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-1.5f, 1.5f, 0.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(1.5f, 1.5f, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(1.5f, -1.5f, 0.0f);
-    glEnd();
+    drawQuad(kBackdropQuad);
     glPopMatrix();
 
     glBlendFunc(GL_DST_COLOR, GL_ZERO);

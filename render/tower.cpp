@@ -14,6 +14,9 @@
 
 float scrollOffset = 0.0f;
 
+static const float kSwirlQuad[4][2] = {{-3.0f, -1.5f}, {-1.5f, 1.5f}, {1.5f, 3.0f}, {1.5f, -1.5f}};
+static const float kColumnQuad[4][2] = {{-1.5f, -1.5f}, {-1.5f, 1.5f}, {1.5f, 1.5f}, {1.5f, -1.5f}};
+
 static void bindSlot(int slot) {
     glBindTexture(GL_TEXTURE_2D, textureIds[slot]);
 }
@@ -33,16 +36,7 @@ static void drawSwirl() {
     for (int n = 0; n < 16; ++n) {
         glRotatef(a, 1.0f, 0.0f, 0.0f);
         glRotatef(a, 0.0f, 1.0f, 0.0f);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(-3.0f, -1.5f, 0.0f);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(-1.5f, 1.5f, 0.0f);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(1.5f, 3.0f, 0.0f);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(1.5f, -1.5f, 0.0f);
-        glEnd();
+        drawQuad(kSwirlQuad);
     }
     glPopMatrix();
 }
@@ -88,16 +82,7 @@ static void drawColumn() {
     for (int k = 0; k < 26; ++k) {
         glTranslatef(0.0f, d, 0.0f);
         d += spinAngle * 0.1f;
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(-1.5f, -1.5f, 0.0f);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(-1.5f, 1.5f, 0.0f);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(1.5f, 1.5f, 0.0f);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(1.5f, -1.5f, 0.0f);
-        glEnd();
+        drawQuad(kColumnQuad);
     }
 }
 
