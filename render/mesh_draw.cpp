@@ -1,6 +1,7 @@
 // Sets no state of its own: colour, texture, blending, depth and matrices are the caller's.
 // Leaves behind only the current normal and texture coordinate of the last corner that
-// drawMeshSolid sent; drawMeshWire sends neither, so its lines take those.
+// drawMeshSolid sent; drawMeshWire sends neither, so its lines take those. drawQuad leaves
+// the texture coordinate (1, 1) current.
 #include "render/mesh_draw.h"
 
 #include <GL/gl.h>
