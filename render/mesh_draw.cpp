@@ -1,4 +1,70 @@
+// Sets no state of its own: colour, texture, blending, depth and matrices are the caller's.
+// Leaves behind only the current normal and texture coordinate of the last corner that
+// drawMeshSolid sent; drawMeshWire sends neither, so its lines take those. drawQuad leaves
+// the texture coordinate (1, 1) current.
 #include "render/mesh_draw.h"
 
-void drawMeshSolid(const Mesh&) {}
-void drawMeshWire(const Mesh&) {}
+#include <GL/gl.h>
+
+#include <cassert>
+
+// The arrays are walked as flat runs of floats and indices; an empty mesh has null data.
+static_assert(sizeof(Vec3) == 3 * sizeof(GLfloat), "Vec3 must be three packed floats");
+static_assert(sizeof(TexCoord) == 2 * sizeof(GLfloat), "TexCoord must be two packed floats");
+static_assert(sizeof(Face) == 3 * sizeof(int32_t), "Face must be three packed indices");
+
+void drawMeshSolid(const Mesh& mesh) {
+    assert(mesh.faceCount >= 0 && static_cast<size_t>(mesh.faceCount) <= mesh.faces.size());
+    // Locals, so the loop does not reload the vectors after every opaque GL call.
+    const GLfloat* positions = reinterpret_cast<const GLfloat*>(mesh.positions.data());
+    const GLfloat* normals = reinterpret_cast<const GLfloat*>(mesh.normals.data());
+    const GLfloat* texCoords = reinterpret_cast<const GLfloat*>(mesh.texCoords.data());
+    const int32_t* corner = reinterpret_cast<const int32_t*>(mesh.faces.data());
+    const int32_t* end = corner + 3 * static_cast<size_t>(mesh.faceCount);
+    glBegin(GL_TRIANGLES);
+    // Indices were range-checked when the file was read (each below vertexCount and below
+    // texCoordCount); no check here.
+    for (; corner != end; ++corner) {
+        const size_t i = static_cast<size_t>(*corner);
+        glNormal3fv(normals + 3 * i);
+        glTexCoord2fv(texCoords + 2 * i);
+        glVertex3fv(positions + 3 * i);
+    }
+    glEnd();
+}
+
+void drawMeshWire(const Mesh& mesh) {
+    assert(mesh.faceCount >= 0 && static_cast<size_t>(mesh.faceCount) <= mesh.faces.size());
+    const GLfloat* positions = reinterpret_cast<const GLfloat*>(mesh.positions.data());
+    const int32_t* corner = reinterpret_cast<const int32_t*>(mesh.faces.data());
+    const int32_t* end = corner + 3 * static_cast<size_t>(mesh.faceCount);
+    // One loop for the whole mesh: each face's last corner joins the next face's first, and
+    // the last face's last corner closes back to the first face's first.
+    glBegin(GL_LINE_LOOP);
+    // Indices were range-checked when the file was read; no check here.
+    for (; corner != end; ++corner) glVertex3fv(positions + 3 * static_cast<size_t>(*corner));
+    glEnd();
+}
+
+void drawQuad(const float (&corners)[4][2]) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(corners[0][0], corners[0][1], 0.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(corners[1][0], corners[1][1], 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(corners[2][0], corners[2][1], 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(corners[3][0], corners[3][1], 0.0f);
+    glEnd();
+}
+
+void drawMeshSetSolid(const MeshSet& set) {
+    assert(set.count >= 0 && set.count <= kMaxMeshesPerSet);
+    for (int m = 0; m < set.count; ++m) drawMeshSolid(set.meshes[m]);
+}
+
+void drawMeshSetWire(const MeshSet& set) {
+    assert(set.count >= 0 && set.count <= kMaxMeshesPerSet);
+    for (int m = 0; m < set.count; ++m) drawMeshWire(set.meshes[m]);
+}

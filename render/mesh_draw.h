@@ -1,7 +1,13 @@
-// render/mesh_draw.h: one mesh in immediate mode, with whatever state the calling layer set.
+// render/mesh_draw.h: one mesh, or a set of them in index order, in immediate mode with whatever
+// state the calling layer set. Main thread, GL context current.
 #pragma once
 
 #include "assets/meshes.h"
 
 void drawMeshSolid(const Mesh& mesh);  // GL_TRIANGLES; leaves the last corner's tex coord current
 void drawMeshWire(const Mesh& mesh);   // one GL_LINE_LOOP through every corner of every face
+void drawMeshSetSolid(const MeshSet& set);  // drawMeshSolid on meshes 0 .. count - 1
+void drawMeshSetWire(const MeshSet& set);   // drawMeshWire on meshes 0 .. count - 1
+// One GL_QUADS at z = 0 through corners[0..3], given texture coordinates (0, 1), (0, 0), (1, 0),
+// (1, 1) in turn: the picture upright when the corners run from bottom left clockwise.
+void drawQuad(const float (&corners)[4][2]);

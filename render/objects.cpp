@@ -1,8 +1,131 @@
+// The mesh layers of scenes 2, 7 and 9, each called once per frame after the camera step.
+//
+// mirrorLayer inherits: the camera matrix (the ember layer before it puts back what it changes).
+//   leaves: blending off with (DST_COLOR, ZERO), depth test on, texturing on, colour white,
+//   slot 5 bound (the overlay's), the camera times its mesh transform.
+// wireLayer inherits: the camera matrix; the depth test, off since the last ember layer; and
+//   the colour, the last strobe's grey, which its solid pass draws with.
+//   leaves: blending on with (ONE, ONE), the depth test as found, texturing on, colour fadeLevel
+//   grey, slot 9 bound (the overlay's), the camera times its enlarged mesh transform.
+// faceLayer inherits: only the modelview matrix as the current matrix.
+//   leaves: blending off with (DST_COLOR, ZERO), depth test on, texturing on, colour fadeLevel
+//   grey, slot 14 bound (the overlay's), its mesh transform.
+// None of them changes the depth of the matrix stack.
 #include "render/objects.h"
+
+#include <GL/gl.h>
+
+#include "assets/meshes.h"
+#include "assets/textures.h"
+#include "render/mesh_draw.h"
+#include "render/overlay.h"
+#include "render/scene.h"
 
 int faceTexture = 11;
 int faceFrameCounter = 0;
 
-void mirrorLayer() {}
-void wireLayer() {}
-void faceLayer() {}
+static const float kBackdropQuad[4][2] = {
+    {-1.5f, -1.5f}, {-1.5f, 1.5f}, {1.5f, 1.5f}, {1.5f, -1.5f}};
+
+static void bindSlot(int slot) {
+    glBindTexture(GL_TEXTURE_2D, textureIds[slot]);
+}
+
+static void grey(float level) {
+    glColor3f(level, level, level);
+}
+
+void mirrorLayer() {
+    glBlendFunc(GL_ONE, GL_ONE);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    grey(fadeLevel * 0.1f);
+
+    glRotatef(spinAngle, 1.0f, 0.0f, 0.0f);
+    glRotatef(spinAngle, 0.0f, 1.0f, 0.0f);
+    glRotatef(spinAngle, 0.0f, 0.0f, 1.0f);
+    glScalef(0.05f, 0.05f, 0.05f);
+    bindSlot(0);
+    drawMeshSetSolid(setObj3);
+    // The mirror image: same colour, texture and blending, turned over on top of the first.
+    glRotatef(180.0f, 1.0f, 0.0f, 0.0f);
+    drawMeshSetSolid(setObj3);
+
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    drawOverlay(5, 14.3f, 1.7f);
+
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    grey(1.0f);
+}
+
+void wireLayer() {
+    // Neither the depth test nor the colour is set here: both are inherited on purpose.
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+
+    glTranslatef(2.0f, 0.0f, -7.0f);
+    glRotatef(-spinAngle, 1.0f, 0.0f, 0.0f);
+    glRotatef(-spinAngle, 0.0f, 1.0f, 0.0f);
+    glScalef(0.05f, 0.05f, 0.05f);
+    bindSlot(2);
+    drawMeshSetSolid(setObj2);
+
+    grey(fadeLevel);
+    glScalef(1.8f, 1.8f, 1.8f);
+    // Still textured with slot 2: the lines send no texture coordinate, so they all show the
+    // texel of the last corner the solid pass sent.
+    drawMeshSetWire(setObj2);
+
+    drawOverlay(9, 14.3f, 1.7f);  // added: the blend function is still (ONE, ONE)
+}
+
+// One more call on the current picture; every third call moves on to the next of 11, 12, 13.
+static void advanceFlipBook() {
+    faceFrameCounter = faceFrameCounter + 1;
+    if (faceFrameCounter > 2) {
+        faceTexture = faceTexture + 1;
+        if (faceTexture > 13) faceTexture = 11;
+        faceFrameCounter = 0;
+    }
+}
+
+void faceLayer() {
+    grey(fadeLevel * 0.72f);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -20.0f);
+    glRotatef(-170.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(spinAngle, 0.0f, 0.0f, 1.0f);
+    glScalef(0.2f, 0.2f, 0.2f);
+    advanceFlipBook();
+    bindSlot(faceTexture);
+    drawMeshSetSolid(setBla);
+
+    // The backdrop, opaque and depth-tested: it shows only around the face.
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -30.24f);
+    glScalef(14.3f, 14.3f, 1.0f);
+    glRotatef(-spinAngle, 0.0f, 0.0f, 1.0f);
+    glColor4f(fadeLevel, fadeLevel, fadeLevel, 1.0f);
+    bindSlot(0);
+    drawQuad(kBackdropQuad);
+    glPopMatrix();
+
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    drawOverlay(14, 14.3f, 1.7f);
+
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+    grey(fadeLevel);
+}
