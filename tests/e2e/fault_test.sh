@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# How the demo meets a hostile environment, one case per run, under Xorg's dummy driver so that
+# the display mode afterwards can be checked:
+#   fault_test.sh missing|half|garbage FILE    a damaged data file
+#   fault_test.sh no-data | no-audio | sigint | sigterm | wm-close | escape-held
+# For each: the exit code, the text on stderr, no sanitizer report, and the desktop mode back.
+source "$(dirname "$0")/lib.sh"
+
+# The demo runs in a copy of the kit that the case may damage.
+cp -r "$DEMO_BINARY_DIR/data" "$scratch/data"
+start_demo_here() {
+  (cd "$scratch" && exec env SDL_AUDIODRIVER="${audio:-dummy}" "$demo") 2>"$scratch/stderr" &
+  demo_pid=$!
+}
+
+# dismiss_error_box: the error box waits for OK; press Return with the pointer over it, as a
+# user would.
+dismiss_error_box() {
+  local box
+  box=$("$xprobe" wait-window "Error" 20) || fail "no error box"
+  read -r x y w h < <(xwininfo -id "$box" | awk '/Absolute upper-left X/{x=$NF}
+    /Absolute upper-left Y/{y=$NF} /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}')
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) key Return
+}
+
+expect_stderr() { grep -q -F -- "$1" "$scratch/stderr" || fail "stderr lacks \"$1\""; }
+
+# expect_refused TEXT: the start-up stops with the box, nothing switched or drawn, exit 1.
+expect_refused() {
+  dismiss_error_box
+  wait_demo 10
+  [ "$exit_code" -eq 1 ] || fail "exit code $exit_code, expected 1"
+  expect_stderr "$1"
+}
+
+# expect_show_runs: the show starts, switches the mode, and Escape ends it with exit 0.
+expect_show_runs() {
+  "$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
+  sleep 1
+  [ "$(screen_size)" = "800x600" ] || fail "screen is $(screen_size) while the show runs"
+  xdotool key Escape
+  wait_demo 10
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
+}
+
+start_server xorg
+case=${1:?}
+file=${2:-}
+case $case in
+missing | half | garbage)
+  target="$scratch/data/$file"
+  [ -f "$target" ] || fail "no file $file in the kit"
+  case $case in
+    missing) rm "$target" ;;
+    half) truncate -s $(( $(stat -c %s "$target") / 2 )) "$target" ;;
+    garbage) head -c "$(stat -c %s "$target")" /dev/urandom >"$target" ;;
+  esac
+  start_demo_here
+  if [ "$file" = untitled.mp3 ] && [ "$case" != half ]; then
+    expect_show_runs  # no music: the timeline runs on the wall clock
+    expect_stderr "data/untitled.mp3: cannot play it"
+  elif [ "$file" = untitled.mp3 ]; then
+    expect_show_runs  # half a soundtrack still plays, and loops
+  else
+    expect_refused "data/$file"
+  fi
+  ;;
+no-data)
+  rm -r "$scratch/data"
+  start_demo_here
+  expect_refused "data/: no such folder here; make it with 'demo-assets data'"
+  ;;
+no-audio)
+  audio=alsa start_demo_here  # no sound card on the test machines
+  expect_show_runs
+  expect_stderr "no sound"
+  ;;
+sigint | sigterm)
+  start_demo_here
+  "$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
+  sleep 1
+  kill "-${case#sig}" "$demo_pid"
+  wait_demo 10
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after $case"
+  ;;
+wm-close)
+  start_demo_here
+  window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "no window"
+  sleep 1
+  "$xprobe" close "$window"
+  wait_demo 10
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after the window manager's close"
+  ;;
+escape-held)
+  xdotool keydown Escape
+  start_demo_here
+  wait_demo 20
+  xdotool keyup Escape
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code with Escape held from the start"
+  ;;
+*)
+  fail "unknown case $case"
+  ;;
+esac
+
+[ "$(screen_size)" = "1024x768" ] || fail "screen left at $(screen_size)"
+if grep -E -q 'Sanitizer|runtime error' "$scratch/stderr"; then fail "sanitizer report"; fi
+echo "ok: $case $file"
