@@ -13,16 +13,6 @@ start_demo_here() {
   demo_pid=$!
 }
 
-# dismiss_error_box: the error box waits for OK; press Return with the pointer over it, as a
-# user would.
-dismiss_error_box() {
-  local box
-  box=$("$xprobe" wait-window "Error" 20) || fail "no error box"
-  read -r x y w h < <(xwininfo -id "$box" | awk '/Absolute upper-left X/{x=$NF}
-    /Absolute upper-left Y/{y=$NF} /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}')
-  xdotool mousemove $((x + w / 2)) $((y + h / 2)) key Return
-}
-
 expect_stderr() { grep -q -F -- "$1" "$scratch/stderr" || fail "stderr lacks \"$1\""; }
 
 # expect_refused TEXT: the start-up stops with the box, nothing switched or drawn, exit 1.

@@ -61,4 +61,18 @@ wait_demo() {
   demo_pid=
 }
 
+# dismiss_error_box: the error box waits for OK; press Return with the pointer over it, as a user
+# would, until the demo has gone (a key pressed before the box reads its input is lost).
+dismiss_error_box() {
+  local box x y w h
+  box=$("$xprobe" wait-window "Error" 20) || fail "no error box"
+  read -r x y w h < <(xwininfo -id "$box" | awk '/Absolute upper-left X/{x=$NF}
+    /Absolute upper-left Y/{y=$NF} /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}')
+  for _ in $(seq 20); do
+    kill -0 "$demo_pid" 2>/dev/null || return 0
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) key Return
+    sleep 0.5
+  done
+}
+
 screen_size() { "$xprobe" screen; }

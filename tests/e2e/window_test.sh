@@ -49,6 +49,7 @@ no-display)
 no-gl)
   start_server xvfb -extension GLX
   start_demo
+  dismiss_error_box
   wait_demo 10
   [ "$exit_code" -eq 1 ] || fail "exit code $exit_code on a display without GL"
   grep -q "error:: couldn't create the window." "$scratch/stderr" || fail "no message"

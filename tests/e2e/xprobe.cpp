@@ -15,10 +15,12 @@
 #include <thread>
 
 static Window findWindow(Display* display, Window parent, const char* title) {
-    char* name = nullptr;
-    if (XFetchName(display, parent, &name) && name) {
-        const bool match = std::strcmp(name, title) == 0;
-        XFree(name);
+    // WM_NAME may be STRING or UTF8_STRING; either way an ASCII title is its plain bytes.
+    XTextProperty name{};
+    if (XGetWMName(display, parent, &name) && name.value) {
+        const bool match = name.nitems == std::strlen(title) &&
+                           std::memcmp(name.value, title, name.nitems) == 0;
+        XFree(name.value);
         XWindowAttributes attributes;
         if (match && XGetWindowAttributes(display, parent, &attributes) &&
             attributes.map_state == IsViewable) {
