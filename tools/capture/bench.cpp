@@ -1,0 +1,3 @@
+#include "tools/capture/bench.h"
+
+int runBench(const CaptureRequest&) { return 0; }
