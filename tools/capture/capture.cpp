@@ -216,15 +216,17 @@ static void pipelineSink(int frame) {
     submitFrameBuffer(buffer);
 }
 
-static int cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+static int cores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // One process's share: frames [first, last] into a PNG directory or an MP4 (video.path set).
 static bool captureFrames(const ShowPlan& plan, int first, int last, const std::string& pngDir,
                           const VideoRequest* video, int workers, bool progress,
                           CaptureStats* stats, std::string& error) {
     if (!openShow(plan, error)) return false;
-    const bool started = video ? startVideoWriter(*video, error)
-                               : startPngWriter(pngDir, workers, error);
+    const bool started =
+        video ? startVideoWriter(*video, error) : startPngWriter(pngDir, workers, error);
     if (!started) {
         closeShow();
         return false;
@@ -262,7 +264,8 @@ static bool runFfmpeg(std::vector<std::string> args, std::string& error) {
         return 127;
     });
     const int status = waitChild(child);
-    if (status != 0) error = "ffmpeg failed joining the spans, exit status " + std::to_string(status);
+    if (status != 0)
+        error = "ffmpeg failed joining the spans, exit status " + std::to_string(status);
     return status == 0;
 }
 
@@ -290,22 +293,19 @@ static bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan,
         segmentDir = name.data();
     }
     std::vector<pid_t> children;
-    std::vector<std::string> segments;
     for (int job = 0; job < jobs; ++job) {
         const int jobFirst = first + static_cast<int>(int64_t{count} * job / jobs);
         const int jobLast = first + static_cast<int>(int64_t{count} * (job + 1) / jobs) - 1;
         VideoRequest segment = whole;
         segment.path = segmentDir + "/" + std::to_string(job) + ".mp4";
         segment.audioPath.clear();
-        segments.push_back(segment.path);
         children.push_back(startChild([&] {
             const std::string threads = std::to_string(std::max(1, cores() / jobs));
             setenv("LP_NUM_THREADS", threads.c_str(), 1);
             std::string failure;
-            const bool ok = captureFrames(plan, jobFirst, jobLast, out.temp,
-                                          request.video ? &segment : nullptr,
-                                          std::max(1, cores() / (2 * jobs)), false, nullptr,
-                                          failure);
+            const bool ok =
+                captureFrames(plan, jobFirst, jobLast, out.temp, request.video ? &segment : nullptr,
+                              std::max(1, cores() / (2 * jobs)), false, nullptr, failure);
             if (!ok) report(failure);
             return ok ? 0 : 1;
         }));
@@ -317,11 +317,12 @@ static bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan,
         const std::string list = segmentDir + "/spans.txt";
         FILE* file = std::fopen(list.c_str(), "w");
         if (file) {
-            for (const std::string& segment : segments) std::fprintf(file, "file '%s'\n", segment.c_str());
+            // ffmpeg takes these names relative to the list's own directory.
+            for (int job = 0; job < jobs; ++job) std::fprintf(file, "file '%d.mp4'\n", job);
             std::fclose(file);
         }
-        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                         "-f", "concat", "-safe", "0", "-i", list};
+        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f",
+                                         "concat", "-safe",        "0",         "-i",    list};
         const bool sound = !whole.audioPath.empty();
         if (sound) {
             args.insert(args.end(), {"-stream_loop", "-1", "-ss", decimal(whole.audioStartS), "-t",
@@ -366,7 +367,7 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
     video.audioStartS = frameTimeMs(first - 1, plan.fps) / 1000.0;
     video.durationS = static_cast<double>(last - first + 1) / plan.fps;
 
-    CaptureStats measured = {last - first + 1, 0.0};
+    CaptureStats measured = {last - first + 1, 0.0, 0.0};
     bool ok;
     if (request.jobs > 1) {
         ok = captureWithJobs(request, plan, first, last, out, video, error);
@@ -381,6 +382,7 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
         report(error);
         return 1;
     }
+    measured.wallSeconds = secondsSince(start);
     if (stats) *stats = measured;
     return 0;
 }
@@ -422,11 +424,13 @@ int runContactSheet(const std::string& path, int fps) {
     bool ok = openShow(plan, error) && runFrames(plan, last, true, spanStart, error);
     closeShow();
     if (ok) {
-        for (SheetCell& cell : cells) cell.rgb = sheetFrames[static_cast<size_t>(cell.frame)].data();
+        for (SheetCell& cell : cells)
+            cell.rgb = sheetFrames[static_cast<size_t>(cell.frame)].data();
         SheetImage sheet;
         composeContactSheet(cells, sheet);
-        ok = writePng(out.temp.c_str(), sheet.rgb.data(), sheet.width, sheet.height, false, error) &&
-             commitOutput(out, error);
+        ok =
+            writePng(out.temp.c_str(), sheet.rgb.data(), sheet.width, sheet.height, false, error) &&
+            commitOutput(out, error);
     }
     if (!ok) {
         discardOutput(out);

@@ -8,19 +8,20 @@
 #include "tools/capture/show_run.h"
 
 struct CaptureRequest {
-    bool video;        // an MP4 at path; otherwise PNG frames in the directory path
+    bool video;  // an MP4 at path; otherwise PNG frames in the directory path
     std::string path;
     int fps;
-    double fromS;      // frames from this point of the soundtrack on
-    double secondsS;   // the span's length; below 0 when not given
-    int frames;        // the span's length in frames; below 0 when not given
-    int jobs;          // processes that share the span
-    bool progress;     // the progress line on stderr
+    double fromS;     // frames from this point of the soundtrack on
+    double secondsS;  // the span's length; below 0 when not given
+    int frames;       // the span's length in frames; below 0 when not given
+    int jobs;         // processes that share the span
+    bool progress;    // the progress line on stderr
 };
 
 struct CaptureStats {
     int frames;
-    double seconds;  // from the first frame pass to the finished output
+    double seconds;      // from the span's first frame pass to the finished output
+    double wallSeconds;  // the whole call: start-up and the frames before the span included
 };
 
 // The soundtrack's format, or the default when there is none (audioPath is then empty).

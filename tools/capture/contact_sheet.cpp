@@ -69,8 +69,8 @@ static void drawThumb(SheetImage& sheet, int x, int y, const uint8_t* frame) {
         for (int tx = 0; tx < kThumbWidth; ++tx) {
             for (int c = 0; c < 3; ++c) {
                 const int i = tx * 6 + c;
-                out[tx * 3 + c] =
-                    static_cast<uint8_t>((upper[i] + upper[i + 3] + lower[i] + lower[i + 3] + 2) / 4);
+                out[tx * 3 + c] = static_cast<uint8_t>(
+                    (upper[i] + upper[i + 3] + lower[i] + lower[i + 3] + 2) / 4);
             }
         }
     }

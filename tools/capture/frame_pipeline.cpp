@@ -187,8 +187,8 @@ bool startVideoWriter(const VideoRequest& request, std::string& error) {
     const std::string size = std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight);
     const std::string rate = std::to_string(request.fps);
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                     "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size,
-                                     "-framerate", rate, "-i", "pipe:0"};
+                                     "-f",     "rawvideo",     "-pix_fmt",  "rgb24", "-video_size",
+                                     size,     "-framerate",   rate,        "-i",    "pipe:0"};
     const bool sound = !request.audioPath.empty();
     if (sound) {
         // Looped as the show plays it, then cut to the picture's span.
@@ -214,8 +214,8 @@ bool startVideoWriter(const VideoRequest& request, std::string& error) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const int spawned = posix_spawn(&ffmpegPid, ffmpeg.c_str(), &actions, nullptr, argv.data(),
-                                    environ);
+    const int spawned =
+        posix_spawn(&ffmpegPid, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     if (spawned != 0) {

@@ -14,7 +14,7 @@ struct FrameBuffer {
 };
 
 struct VideoRequest {
-    std::string path;       // where ffmpeg writes the MP4
+    std::string path;  // where ffmpeg writes the MP4
     int fps;
     std::string audioPath;  // empty: no sound track
     double audioStartS;     // where in the soundtrack the first frame sits
@@ -24,11 +24,11 @@ struct VideoRequest {
 // Frame n goes to dir/NNNNNN.png.
 bool startPngWriter(const std::string& dir, int workers, std::string& error);
 bool startVideoWriter(const VideoRequest& request, std::string& error);
-FrameBuffer* acquireFrameBuffer();          // blocks until a writer has given one back
+FrameBuffer* acquireFrameBuffer();           // blocks until a writer has given one back
 void submitFrameBuffer(FrameBuffer* frame);  // the video writer takes them in this order
-bool writerFailed(std::string& error);      // the first error of a writer; frames after it are dropped
-bool finishWriter(std::string& error);      // writes what is queued, then joins (and waits for ffmpeg)
-void abandonWriter();                       // drops what is queued, stops ffmpeg
+bool writerFailed(std::string& error);  // the first error of a writer; frames after it are dropped
+bool finishWriter(std::string& error);  // writes what is queued, then joins (and waits for ffmpeg)
+void abandonWriter();                   // drops what is queued, stops ffmpeg
 
 bool findProgram(const char* name, std::string& path);  // in PATH
 bool writePng(const char* path, const uint8_t* rgb, int width, int height, bool bottomUp,

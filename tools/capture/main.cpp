@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
             return usageError(arg + " wants a number, not '" + value + "'");
         }
         if (chosen != Mode::None) {
-            if (mode != Mode::None) return usageError("give one of --out, --video, --contact-sheet, --bench");
+            if (mode != Mode::None)
+                return usageError("give one of --out, --video, --contact-sheet, --bench");
             mode = chosen;
             if (value) request.path = value;
             if (value && !*value) return usageError(arg + " needs a path");
@@ -85,26 +86,28 @@ int main(int argc, char** argv) {
             if (number <= 0) return usageError("--seconds wants more than 0");
             request.secondsS = number;
         } else if (arg == "--frames") {
-            if (!whole || number < 1 || number > 1e8) return usageError("--frames wants a count of 1 or more");
+            if (!whole || number < 1 || number > 1e8)
+                return usageError("--frames wants a count of 1 or more");
             request.frames = static_cast<int>(number);
         } else if (arg == "--jobs") {
             if (!whole || number < 1 || number > 256) return usageError("--jobs wants 1 to 256");
             request.jobs = static_cast<int>(number);
         }
     }
-    if (request.secondsS >= 0 && request.frames >= 0) return usageError("give --seconds or --frames, not both");
+    if (request.secondsS >= 0 && request.frames >= 0)
+        return usageError("give --seconds or --frames, not both");
     switch (mode) {
-    case Mode::None:
-        return usageError("nothing to do");
-    case Mode::Frames:
-        return runCapture(request, nullptr);
-    case Mode::Video:
-        request.video = true;
-        return runCapture(request, nullptr);
-    case Mode::Sheet:
-        return runContactSheet(request.path, request.fps);
-    case Mode::Bench:
-        return runBench(request);
+        case Mode::None:
+            return usageError("nothing to do");
+        case Mode::Frames:
+            return runCapture(request, nullptr);
+        case Mode::Video:
+            request.video = true;
+            return runCapture(request, nullptr);
+        case Mode::Sheet:
+            return runContactSheet(request.path, request.fps);
+        case Mode::Bench:
+            return runBench(request);
     }
     return 2;
 }

@@ -45,7 +45,9 @@ bool readSoundFormat(const char* path, SoundFormat& format, std::string& error) 
     return ok;
 }
 
-static uint32_t captureClockMs() { return frameTimeMs(frameNumber, runPlan.fps); }
+static uint32_t captureClockMs() {
+    return frameTimeMs(frameNumber, runPlan.fps);
+}
 
 static uint32_t capturePosition() {
     return positionAfterFrame(frameNumber, runPlan.fps, byteRateOf(runPlan.sound),
@@ -122,7 +124,9 @@ bool openShow(const ShowPlan& plan, std::string& error) {
     return true;
 }
 
-void setPresentHook(void (*hook)(int frame)) { presentHook = hook; }
+void setPresentHook(void (*hook)(int frame)) {
+    presentHook = hook;
+}
 
 void setFullView(bool full) {
     if (full) {
@@ -138,7 +142,9 @@ bool runFrame() {
     return showEnded;
 }
 
-int framesRun() { return frameNumber; }
+int framesRun() {
+    return frameNumber;
+}
 
 void readFrame(uint8_t* rgb) {
     // Rows of 2400 bytes meet the default pack alignment of 4; the pixel-store state is left alone.

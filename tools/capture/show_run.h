@@ -42,7 +42,7 @@ void setPresentHook(void (*hook)(int frame));
 // Full: the letterbox resizeView set. Otherwise a 1 x 1 viewport, for frames nobody looks at:
 // what the layers count per call does not depend on how many pixels they fill.
 void setFullView(bool full);
-bool runFrame();   // the next frame pass; true when that pass ended the show
-int framesRun();   // frames presented so far
+bool runFrame();               // the next frame pass; true when that pass ended the show
+int framesRun();               // frames presented so far
 void readFrame(uint8_t* rgb);  // kFrameBytes of the back buffer, bottom row first
 void closeShow();  // releases what a shutdown that did not run would have, and the context
