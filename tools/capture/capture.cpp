@@ -269,12 +269,6 @@ static bool runFfmpeg(std::vector<std::string> args, std::string& error) {
     return status == 0;
 }
 
-static std::string decimal(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
-}
-
 // Each job runs the frames before its span in a 1 x 1 viewport, then writes its span.
 static bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan, int first,
                             int last, const StagedOutput& out, const VideoRequest& whole,
@@ -323,11 +317,9 @@ static bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan,
         }
         std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f",
                                          "concat", "-safe",        "0",         "-i",    list};
-        const bool sound = !whole.audioPath.empty();
-        if (sound) {
-            args.insert(args.end(), {"-stream_loop", "-1", "-ss", decimal(whole.audioStartS), "-t",
-                                     decimal(whole.durationS), "-i", whole.audioPath});
-        }
+        const std::vector<std::string> soundInput = soundInputArgs(whole);
+        const bool sound = !soundInput.empty();
+        args.insert(args.end(), soundInput.begin(), soundInput.end());
         args.insert(args.end(), {"-map", "0:v:0"});
         if (sound) args.insert(args.end(), {"-map", "1:a:0", "-c:a", "aac", "-b:a", "192k"});
         args.insert(args.end(), {"-c:v", "copy", "-movflags", "+faststart", "-f", "mp4", out.temp});

@@ -178,6 +178,14 @@ static std::string decimal(double value) {
     return text;
 }
 
+std::vector<std::string> soundInputArgs(const VideoRequest& request) {
+    if (request.audioPath.empty()) return {};
+    return {"-stream_loop", "-1",
+            "-ss",          decimal(request.audioStartS),
+            "-t",           decimal(request.durationS),
+            "-i",           request.audioPath};
+}
+
 bool startVideoWriter(const VideoRequest& request, std::string& error) {
     std::string ffmpeg;
     if (!findProgram("ffmpeg", ffmpeg)) {
@@ -189,12 +197,9 @@ bool startVideoWriter(const VideoRequest& request, std::string& error) {
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
                                      "-f",     "rawvideo",     "-pix_fmt",  "rgb24", "-video_size",
                                      size,     "-framerate",   rate,        "-i",    "pipe:0"};
-    const bool sound = !request.audioPath.empty();
-    if (sound) {
-        // Looped as the show plays it, then cut to the picture's span.
-        args.insert(args.end(), {"-stream_loop", "-1", "-ss", decimal(request.audioStartS), "-t",
-                                 decimal(request.durationS), "-i", request.audioPath});
-    }
+    const std::vector<std::string> soundInput = soundInputArgs(request);
+    const bool sound = !soundInput.empty();
+    args.insert(args.end(), soundInput.begin(), soundInput.end());
     args.insert(args.end(), {"-map", "0:v:0"});
     if (sound) args.insert(args.end(), {"-map", "1:a:0"});
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "17", "-pix_fmt",
