@@ -1,0 +1,308 @@
+// The capture tool: its virtual clock, the live frame pass driven by it, and the binary's outputs.
+#include <gtest/gtest.h>
+#include <lame/lame.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "render/scene.h"
+#include "shell/loop.h"
+#include "shell/timeline.h"
+#include "tools/capture/capture_clock.h"
+#include "tools/capture/show_run.h"
+
+namespace fs = std::filesystem;
+
+TEST(CaptureClock, FrameTimesAndPositionsFollowTheFormulas) {
+    const struct {
+        int fps;
+        int64_t frame;
+        uint32_t timeMs;
+        uint32_t byteRate, sampleFrameBytes, position;
+    } cases[] = {
+        {60, 0, 0, 176400, 4, 0},
+        {60, 1, 17, 176400, 4, 2996},  // 2998.8 bytes: down to a whole sample frame
+        {60, 2, 33, 176400, 4, 5820},
+        {60, 3, 50, 176400, 4, 8820},
+        {60, 60, 1000, 176400, 4, 176400},
+        {60, 8333, 138883, 176400, 4, 24498960},
+        {60, 8334, 138900, 176400, 4, 24501960},  // the first past the end row
+        {50, 1, 20, 176400, 4, 3528},
+        {50, 6944, 138880, 176400, 4, 24498432},
+        {50, 6945, 138900, 176400, 4, 24501960},
+        {16, 1, 63, 176400, 4, 11112},  // 62.5 ms: halves go up
+        {16, 3, 188, 176400, 4, 33160},
+        {60, 1, 17, 44100, 2, 748},  // 22,050 Hz mono: 749.7 bytes
+        {60, 1, 17, 48000 * 4, 4, 3264},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(frameTimeMs(c.frame, c.fps), c.timeMs)
+            << "fps " << c.fps << ", frame " << c.frame;
+        EXPECT_EQ(positionAfterFrame(c.frame, c.fps, c.byteRate, c.sampleFrameBytes), c.position)
+            << "fps " << c.fps << ", frame " << c.frame << ", " << c.byteRate << " bytes/s";
+    }
+}
+
+static std::vector<uint32_t> positionsSeen;
+static uint32_t (*capturePosition)();
+static uint32_t spyPosition() {
+    positionsSeen.push_back(capturePosition());
+    return positionsSeen.back();
+}
+
+static std::vector<float> stepsSeen;
+static std::vector<int> scenesSeen;
+static void recordPresent(int frame) {
+    EXPECT_EQ(frame, static_cast<int>(stepsSeen.size()) + 1);
+    stepsSeen.push_back(frameStep);
+    scenesSeen.push_back(sceneId);
+}
+
+// The live frame pass on the capture's sources: the step each frame gets, the position the
+// timeline reads after it, the scenes drawn, and the pass that ends the show.
+TEST(CaptureLoop, FramePassesRunOnTheVirtualClockUntilTheShowEnds) {
+    // data/ as the show finds it in the build tree, once the assets exist.
+    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+    const struct {
+        int fps;
+        int lastFrame;
+    } cases[] = {{60, 8335}, {50, 6946}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fps);
+        sceneId = 8;
+        fadeLevel = 0.0f;
+        spinAngle = 0.3f;
+        showFinished = 0;
+        ShowPlan plan;
+        planShow(c.fps, kDefaultSoundFormat, plan);
+        EXPECT_EQ(plan.lastFrame, c.lastFrame);
+        EXPECT_EQ(sceneId, 8);  // planning leaves the frame state alone
+        EXPECT_EQ(showFinished, 0);
+
+        std::string error;
+        ASSERT_TRUE(openShow(plan, error)) << error;
+        setFullView(false);
+        capturePosition = playbackPosition;
+        playbackPosition = spyPosition;
+        positionsSeen.clear();
+        stepsSeen.clear();
+        scenesSeen.clear();
+        setPresentHook(recordPresent);
+        int frames = 0;
+        while (!runFrame()) ASSERT_LT(++frames, 20000);
+        closeShow();
+
+        const int last = static_cast<int>(stepsSeen.size());
+        EXPECT_EQ(last, c.lastFrame);
+        // The ending pass reads no position; the one before it passed the end row.
+        ASSERT_EQ(positionsSeen.size(), static_cast<size_t>(last - 1));
+        EXPECT_GT(positionsSeen.back(), showEndPosition);
+        EXPECT_LE(positionsSeen[positionsSeen.size() - 2], showEndPosition);
+        for (int n = 1; n <= last; ++n) {
+            const uint32_t elapsed = frameTimeMs(n, c.fps) - frameTimeMs(n - 1, c.fps);
+            ASSERT_EQ(stepsSeen[n - 1], static_cast<float>(elapsed) * 0.013333334f)
+                << "frame " << n;
+            ASSERT_EQ(scenesSeen[n - 1], plan.scenes[n]) << "frame " << n;
+            if (n < last) {
+                ASSERT_EQ(positionsSeen[n - 1], positionAfterFrame(n, c.fps, 176400, 4))
+                    << "frame " << n;
+            }
+        }
+        const std::vector<SceneSpan> spans = sceneSpans(plan);
+        std::vector<int> order;
+        for (const SceneSpan& span : spans) order.push_back(span.scene);
+        EXPECT_EQ(order, (std::vector<int>{8, 6, 3, 5, 10, 2, 11, 7, 6, 1, 10, 9, 4}));
+    }
+}
+
+// A directory of its own with data/ linked to the build tree's files, so the binary finds the
+// show's assets once they exist; the soundtrack, if any, is the test's.
+class CaptureRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/capture-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::create_directory(dir / "data");
+        std::error_code ignored;
+        for (const auto& entry :
+             fs::directory_iterator(fs::path(DEMO_BINARY_DIR) / "data", ignored)) {
+            if (entry.path().filename() == "untitled.mp3") continue;
+            fs::create_symlink(entry.path(), dir / "data" / entry.path().filename());
+        }
+        binary = fs::path(DEMO_BINARY_DIR) / "demo-capture";
+        ASSERT_TRUE(fs::exists(binary)) << binary << " is missing: build the demo-capture target";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Exit status; stderr goes to err.
+    int run(const std::string& args, const std::string& env = "") {
+        const std::string command = "cd '" + dir.string() + "' && " + env + " '" + binary.string() +
+                                    "' " + args + " >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        err = readText(dir / "err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static std::string readText(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    // A 440 Hz stereo tone at 44,100 Hz.
+    void makeSoundtrack(double seconds) {
+        lame_t lame = lame_init();
+        lame_set_in_samplerate(lame, 44100);
+        lame_set_num_channels(lame, 2);
+        lame_set_brate(lame, 128);
+        ASSERT_GE(lame_init_params(lame), 0);
+        const int samples = static_cast<int>(seconds * 44100);
+        std::vector<short> left(samples), right(samples);
+        for (int i = 0; i < samples; ++i) {
+            left[i] = right[i] = static_cast<short>(8000 * std::sin(i * 2 * M_PI * 440 / 44100));
+        }
+        std::vector<unsigned char> mp3(samples * 5 / 4 + 7200 + 7200);
+        int size = lame_encode_buffer(lame, left.data(), right.data(), samples, mp3.data(),
+                                      static_cast<int>(mp3.size()));
+        ASSERT_GE(size, 0);
+        const int tail =
+            lame_encode_flush(lame, mp3.data() + size, static_cast<int>(mp3.size()) - size);
+        ASSERT_GE(tail, 0);
+        lame_close(lame);
+        std::ofstream((dir / "data" / "untitled.mp3").string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(mp3.data()), size + tail);
+    }
+
+    std::string probe(const std::string& what) {
+        const std::string command =
+            "ffprobe -v error -count_frames " + what + " -of default=noprint_wrappers=1 '" +
+            (dir / "show.mp4").string() + "' >'" + (dir / "probe.txt").string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return readText(dir / "probe.txt");
+    }
+
+    // Names in dir other than the test's own files.
+    std::vector<std::string> leftovers() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "data" && name != "out.txt" && name != "err.txt" && name != "probe.txt") {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir, binary;
+    std::string err;
+};
+
+static bool readPng(const fs::path& path, png_image& image, std::vector<uint8_t>& pixels) {
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+}
+
+static std::vector<std::string> sortedNames(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Two runs give the same bytes; so do a late start, whose earlier frames run at 1 x 1, and a
+// capture shared between processes.
+TEST_F(CaptureRun, FramesAreByteIdenticalAcrossRunsStartsAndJobs) {
+    ASSERT_EQ(run("--out a --frames 120"), 0) << err;
+    ASSERT_EQ(run("--out b --frames 120"), 0) << err;
+    ASSERT_EQ(run("--out c --from 1 --frames 60 --jobs 3"), 0) << err;
+    const std::vector<std::string> names = sortedNames(dir / "a");
+    ASSERT_EQ(names.size(), 120u);
+    EXPECT_EQ(names.front(), "000001.png");
+    EXPECT_EQ(names.back(), "000120.png");
+    EXPECT_EQ(sortedNames(dir / "b"), names);
+    const std::vector<std::string> late = sortedNames(dir / "c");
+    ASSERT_EQ(late.size(), 60u);
+    EXPECT_EQ(late.front(), "000061.png");  // frame 61 shows the show at 1.000 s
+    for (const std::string& name : names) {
+        const std::string a = readText(dir / "a" / name);
+        EXPECT_EQ(a, readText(dir / "b" / name)) << name;
+        if (name >= "000061.png") {
+            EXPECT_EQ(a, readText(dir / "c" / name)) << name;
+        }
+    }
+    png_image image;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(readPng(dir / "a" / "000120.png", image, pixels));
+    EXPECT_EQ(image.width, 800u);
+    EXPECT_EQ(image.height, 600u);
+}
+
+TEST_F(CaptureRun, VideoHasTheFramesAndTheSoundOfTheSpan) {
+    makeSoundtrack(3.0);
+    ASSERT_EQ(run("--video show.mp4 --from 0.5 --frames 90"), 0) << err;
+    const std::string video =
+        probe("-select_streams v:0 -show_entries stream=width,height,nb_read_frames,pix_fmt");
+    EXPECT_NE(video.find("width=800"), std::string::npos) << video;
+    EXPECT_NE(video.find("height=600"), std::string::npos) << video;
+    EXPECT_NE(video.find("pix_fmt=yuv420p"), std::string::npos) << video;
+    EXPECT_NE(video.find("nb_read_frames=90\n"), std::string::npos) << video;
+    const std::string audio = probe("-select_streams a:0 -show_entries stream=duration");
+    const size_t at = audio.find("duration=");
+    ASSERT_NE(at, std::string::npos) << "no audio stream: " << audio;
+    EXPECT_NEAR(std::atof(audio.c_str() + at + 9), 1.5, 0.05) << audio;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"show.mp4"});
+}
+
+TEST_F(CaptureRun, ContactSheetHasACellPerScene) {
+    ASSERT_EQ(run("--contact-sheet sheet.png"), 0) << err;
+    png_image image;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(readPng(dir / "sheet.png", image, pixels));
+    EXPECT_EQ(image.width, 8u + 4 * 408);   // four columns of half-size frames
+    EXPECT_EQ(image.height, 8u + 3 * 332);  // three rows, the last with three cells
+}
+
+// Failures say why, and leave nothing under the output's name or a temporary one.
+TEST_F(CaptureRun, FailuresExplainThemselvesAndLeaveNothingBehind) {
+    fs::create_directory(dir / "bin");
+    std::ofstream(dir / "bin" / "ffmpeg") << "#!/bin/sh\necho 'encoder refused' >&2\nexit 3\n";
+    fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
+    std::ofstream(dir / "taken") << "a file";
+    const std::string plainPath = "PATH=" + (dir / "bin").string() + ":/usr/bin:/bin";
+    const struct {
+        const char* args;
+        std::string env;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"--video show.mp4 --frames 30", "PATH=/nonexistent", 1, "ffmpeg is not in PATH"},
+        {"--video show.mp4 --frames 30", plainPath, 1, "encoder refused"},
+        {"--video missing/show.mp4 --frames 3", "", 1, "cannot write missing/show.mp4"},
+        {"--out taken --frames 3", "", 1, "taken exists and is not a directory"},
+        {"--out frames --from 500", "", 1, "past the end of the show"},
+        {"--out frames --seconds 1 --frames 2", "", 2, "not both"},
+        {"--out frames --fps 0", "", 2, "--fps wants 1 to 1000"},
+        {"--frames 3", "", 2, "nothing to do"},
+        {"--out", "", 2, "needs a value"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args, c.env), c.status) << c.args << ": " << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
+        EXPECT_EQ(leftovers(), (std::vector<std::string>{"bin", "taken"})) << c.args;
+    }
+}

@@ -1,0 +1,296 @@
+#include "tools/capture/bench.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+#include <turbojpeg.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "tools/capture/child_process.h"
+
+using Clock = std::chrono::steady_clock;
+
+static double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// What initScene reads, for the floor of its start-up: the pictures in their decode order.
+static const char* const kMeshFiles[] = {"data/obj3.sex", "data/obj1.sex", "data/obj2.sex",
+                                         "data/bla.sex"};
+static const char* const kPictureFiles[] = {
+    "data/mask.jpg",   "data/tex1.jpg",  "data/tex2.jpg",     "data/tex3.jpg",
+    "data/tex4.jpg",   "data/tex5.jpg",  "data/tex6.jpg",     "data/ballmap3.jpg",
+    "data/cloud2.jpg", "data/tex7.jpg",  "data/blast2.jpg",   "data/man.jpg",
+    "data/man2.jpg",   "data/man3.jpg",  "data/mask2.jpg",    "data/trez.jpg",
+    "data/trezbk.jpg", "data/mask3.jpg", "data/texture00.jpg"};
+
+static bool readBytes(const char* path, std::vector<unsigned char>& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// The same files read and decoded with no GL: the mesh bytes read, the pictures to RGB.
+static double startupFloorMs(int& found) {
+    found = 0;
+    std::vector<unsigned char> bytes, pixels;
+    tjhandle decoder = tjInitDecompress();
+    const Clock::time_point start = Clock::now();
+    for (const char* path : kMeshFiles) found += readBytes(path, bytes) ? 1 : 0;
+    for (const char* path : kPictureFiles) {
+        if (!readBytes(path, bytes)) continue;
+        int width = 0, height = 0, subsampling = 0, colourspace = 0;
+        if (tjDecompressHeader3(decoder, bytes.data(), bytes.size(), &width, &height, &subsampling,
+                                &colourspace) != 0) {
+            continue;
+        }
+        pixels.resize(static_cast<size_t>(width) * height * 3);
+        if (tjDecompress2(decoder, bytes.data(), bytes.size(), pixels.data(), width, 0, height,
+                          TJPF_RGB, 0) == 0) {
+            ++found;
+        }
+    }
+    const double ms = msSince(start);
+    tjDestroy(decoder);
+    return ms;
+}
+
+static double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// Fragments per ms of full-viewport quads, textured with a mip-mapped picture and added, as
+// the swirls and overlays draw them. The show's state is gone by now, so this sets its own.
+static double measureFillRate(GLuint query) {
+    std::vector<unsigned char> picture(256 * 256 * 3);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<unsigned char>(i * 7);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, 256, 256, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor4f(0.01f, 0.01f, 0.01f, 1.0f);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    auto drawQuads = [](int count) {
+        for (int i = 0; i < count; ++i) {
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 0);
+            glVertex3f(-1, -1, 0);
+            glTexCoord2f(1, 0);
+            glVertex3f(1, -1, 0);
+            glTexCoord2f(1, 1);
+            glVertex3f(1, 1, 0);
+            glTexCoord2f(0, 1);
+            glVertex3f(-1, 1, 0);
+            glEnd();
+        }
+    };
+    drawQuads(8);
+    glFinish();
+    double best = 0.0;
+    for (int round = 0; round < 3; ++round) {
+        int count = 16;
+        for (;;) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFinish();
+            glBeginQuery(GL_SAMPLES_PASSED, query);
+            const Clock::time_point start = Clock::now();
+            drawQuads(count);
+            glFinish();
+            const double ms = msSince(start);
+            glEndQuery(GL_SAMPLES_PASSED);
+            GLuint fragments = 0;
+            glGetQueryObjectuiv(query, GL_QUERY_RESULT, &fragments);
+            if (ms >= 150.0 || count >= (1 << 14)) {
+                best = std::max(best, fragments / ms);
+                break;
+            }
+            count *= 2;
+        }
+    }
+    glDeleteTextures(1, &texture);
+    return best;
+}
+
+// The whole show, each frame timed to its finish and its fragments counted.
+static int benchScenes(const ShowPlan& plan) {
+    std::string error;
+    if (!openShow(plan, error)) {
+        std::fprintf(stderr, "demo-capture: %s\n", error.c_str());
+        closeShow();
+        return 1;
+    }
+    std::printf("startup_ms: %.1f\n", initSceneMs);
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    std::vector<std::vector<double>> times(12), fragments(12);
+    bool ended = false;
+    while (!ended) {
+        const int scene = plan.scenes[static_cast<size_t>(framesRun() + 1)];
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        const Clock::time_point start = Clock::now();
+        ended = runFrame();
+        glFinish();
+        const double ms = msSince(start);
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint drawn = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &drawn);
+        if (scene >= 1 && scene <= 11) {
+            times[static_cast<size_t>(scene)].push_back(ms);
+            fragments[static_cast<size_t>(scene)].push_back(drawn);
+        }
+    }
+    const double fillRate = measureFillRate(query);
+    glDeleteQueries(1, &query);
+    closeShow();
+    std::printf("fill_rate_mfragments_per_s: %.1f\n", fillRate / 1000.0);
+    double heaviest = 0.0;
+    int heaviestScene = 0;
+    for (int scene = 1; scene <= 11; ++scene) {
+        const double medianMs = median(times[static_cast<size_t>(scene)]);
+        const double drawn = median(fragments[static_cast<size_t>(scene)]);
+        const double floorMs = fillRate > 0 ? drawn / fillRate : 0.0;
+        std::printf("scene_%d_frames: %zu\n", scene, times[static_cast<size_t>(scene)].size());
+        std::printf("scene_%d_fragments: %.0f\n", scene, drawn);
+        std::printf("scene_%d_median_ms: %.3f\n", scene, medianMs);
+        std::printf("scene_%d_floor_ms: %.3f\n", scene, floorMs);
+        // A scene that draws nothing has no floor to compare with.
+        if (floorMs > 0 && medianMs / floorMs > heaviest) {
+            heaviest = medianMs / floorMs;
+            heaviestScene = scene;
+        }
+    }
+    std::printf("heaviest_scene: %d\n", heaviestScene);
+    std::printf("heaviest_scene_ratio: %.2f\n", heaviest);
+    return 0;
+}
+
+// The span drawn back to back with nothing read back or written; each frame flushed as a swap
+// would.
+static int benchRender(const ShowPlan& plan, int first, int last) {
+    std::string error;
+    if (!openShow(plan, error)) {
+        std::fprintf(stderr, "demo-capture: %s\n", error.c_str());
+        closeShow();
+        return 1;
+    }
+    setPresentHook([](int) { glFlush(); });
+    setFullView(first == 1);
+    Clock::time_point start = Clock::now();
+    while (framesRun() < last) {
+        if (framesRun() + 1 == first) {
+            setFullView(true);
+            glFinish();
+            start = Clock::now();
+        }
+        if (runFrame()) break;
+    }
+    glFinish();
+    const double seconds = msSince(start) / 1000.0;
+    closeShow();
+    std::printf("render_fps: %.2f\n", (last - first + 1) / seconds);
+    return 0;
+}
+
+static int benchCapture(const CaptureRequest& span, int jobs, const char* prefix) {
+    char pattern[] = "/tmp/demo-capture-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    CaptureRequest request = span;
+    request.video = true;
+    request.path = std::string(pattern) + "/show.mp4";
+    request.jobs = jobs;
+    request.progress = false;
+    CaptureStats stats = {0, 0.0, 0.0};
+    const int result = runCapture(request, &stats);
+    std::remove(request.path.c_str());
+    rmdir(pattern);
+    if (result != 0) return result;
+    std::printf("%s_fps: %.2f\n", prefix, stats.frames / stats.seconds);
+    std::printf("%s_wall_fps: %.2f\n", prefix, stats.frames / stats.wallSeconds);
+    return 0;
+}
+
+int runBench(const CaptureRequest& span) {
+    std::map<std::string, double> figures;
+    auto add = [&](const std::string& key, const std::string& value) {
+        figures[key] = std::atof(value.c_str());
+        std::printf("%s: %s\n", key.c_str(), value.c_str());
+        std::fflush(stdout);
+    };
+    auto addFigure = [&](const std::string& key, double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", value);
+        add(key, text);
+    };
+    auto addChild = [&](const std::function<int()>& body) {
+        std::string output;
+        const int status = runChild(body, output);
+        std::istringstream text(output);
+        for (std::string line; std::getline(text, line);) {
+            const size_t colon = line.find(": ");
+            if (colon != std::string::npos) add(line.substr(0, colon), line.substr(colon + 2));
+        }
+        return status == 0;
+    };
+
+    ShowPlan plan;
+    std::string audioPath, error;
+    loadShowPlan(span.fps, plan, audioPath);
+    int first = 0, last = 0;
+    if (!captureSpan(plan, span.fromS, span.secondsS, span.frames, first, last, error)) {
+        std::fprintf(stderr, "demo-capture: %s\n", error.c_str());
+        return 1;
+    }
+    add("cores", std::to_string(std::max(1u, std::thread::hardware_concurrency())));
+    add("fps", std::to_string(span.fps));
+    add("frames", std::to_string(last - first + 1));
+
+    int found = 0;
+    startupFloorMs(found);  // the files come from the page cache for both figures
+    const double floorMs = startupFloorMs(found);
+    add("startup_files", std::to_string(found) + "/23");
+    bool ok = addChild([&] { return benchScenes(plan); });
+    addFigure("startup_floor_ms", floorMs);
+    if (floorMs > 0 && figures.count("startup_ms")) {
+        addFigure("startup_ratio", figures["startup_ms"] / floorMs);
+    }
+    ok = addChild([&] { return benchRender(plan, first, last); }) && ok;
+    ok = addChild([&] { return benchCapture(span, 1, "capture"); }) && ok;
+    if (figures["render_fps"] > 0 && figures["capture_fps"] > 0) {
+        addFigure("capture_vs_render", figures["capture_fps"] / figures["render_fps"]);
+        addFigure("capture_x_realtime", figures["capture_fps"] / span.fps);
+    }
+    if (span.jobs > 1) {
+        add("jobs", std::to_string(span.jobs));
+        ok = addChild([&] { return benchCapture(span, span.jobs, "jobs_capture"); }) && ok;
+        if (figures["capture_wall_fps"] > 0 && figures["jobs_capture_wall_fps"] > 0) {
+            addFigure("jobs_speedup",
+                      figures["jobs_capture_wall_fps"] / figures["capture_wall_fps"]);
+        }
+    }
+    return ok ? 0 : 1;
+}

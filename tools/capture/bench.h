@@ -1,0 +1,8 @@
+// tools/capture/bench.h: the benchmark. Every figure is a ratio to a floor measured in the same
+// run; each show runs in its own forked process. Prints "key: value" lines on stdout.
+#pragma once
+
+#include "tools/capture/capture.h"
+
+// span gives fps, the span the render and capture figures cover, and the jobs to compare.
+int runBench(const CaptureRequest& span);

@@ -1,0 +1,433 @@
+#include "tools/capture/capture.h"
+
+#include <GL/gl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "tools/capture/child_process.h"
+#include "tools/capture/contact_sheet.h"
+#include "tools/capture/frame_pipeline.h"
+
+using Clock = std::chrono::steady_clock;
+
+static void report(const std::string& message) {
+    std::fprintf(stderr, "demo-capture: %s\n", message.c_str());
+}
+
+static double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void loadShowPlan(int fps, ShowPlan& plan, std::string& audioPath) {
+    SoundFormat format = kDefaultSoundFormat;
+    audioPath.clear();
+    struct stat info;
+    if (stat(kSoundtrackPath, &info) == 0) {
+        std::string error;
+        if (readSoundFormat(kSoundtrackPath, format, error)) {
+            audioPath = kSoundtrackPath;
+        } else {
+            report(error + "; timing as for 44,100 Hz stereo, and no sound in a video");
+        }
+    }
+    planShow(fps, format, plan);
+}
+
+bool captureSpan(const ShowPlan& plan, double fromS, double secondsS, int frames, int& first,
+                 int& last, std::string& error) {
+    // Frame n shows the show as it stands at t(n-1): its scene was picked from the position
+    // after frame n-1, and it turns by what frames 1 .. n-1 added.
+    const int64_t fromMs = std::llround(fromS * 1000.0);
+    first = 1;
+    while (first <= plan.lastFrame && frameTimeMs(first - 1, plan.fps) < fromMs) ++first;
+    if (first > plan.lastFrame) {
+        char text[160];
+        std::snprintf(text, sizeof text, "--from %g is past the end of the show (frame %d, %.3f s)",
+                      fromS, plan.lastFrame, frameTimeMs(plan.lastFrame - 1, plan.fps) / 1000.0);
+        error = text;
+        return false;
+    }
+    last = plan.lastFrame;
+    if (frames >= 0) {
+        last = static_cast<int>(std::min<int64_t>(last, int64_t{first} + frames - 1));
+    } else if (secondsS >= 0) {
+        const int64_t endMs = std::llround((fromS + secondsS) * 1000.0);
+        int end = first;
+        while (end <= plan.lastFrame && frameTimeMs(end - 1, plan.fps) < endMs) ++end;
+        last = end - 1;
+    }
+    if (last < first) {
+        error = "the span holds no frame";
+        return false;
+    }
+    return true;
+}
+
+// An output is made under a temporary name beside its own and renamed when complete.
+struct StagedOutput {
+    std::string path, temp;
+    bool directory;
+};
+
+static std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+static bool stageOutput(const std::string& requested, bool directory, StagedOutput& out,
+                        std::string& error) {
+    out.path = withoutTrailingSlash(requested);
+    out.directory = directory;
+    struct stat info;
+    if (stat(out.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) != directory) {
+        error = out.path + (directory ? " exists and is not a directory" : " is a directory");
+        return false;
+    }
+    std::string pattern;
+    if (directory) {
+        pattern = out.path + ".partial-XXXXXX";
+    } else {
+        const size_t slash = out.path.rfind('/');
+        const std::string dir = slash == std::string::npos ? "" : out.path.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? out.path : out.path.substr(slash + 1);
+        pattern = dir + "." + name + ".partial-XXXXXX";
+    }
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (directory) {
+        if (!mkdtemp(name.data())) {
+            error = "cannot write " + out.path + ": " + std::strerror(errno);
+            return false;
+        }
+    } else {
+        const int fd = mkstemp(name.data());
+        if (fd < 0) {
+            error = "cannot write " + out.path + ": " + std::strerror(errno);
+            return false;
+        }
+        close(fd);
+    }
+    out.temp = name.data();
+    return true;
+}
+
+static void discardOutput(const StagedOutput& out) {
+    std::error_code ignored;
+    std::filesystem::remove_all(out.temp, ignored);
+}
+
+static bool commitOutput(const StagedOutput& out, std::string& error) {
+    struct stat info;
+    if (out.directory && stat(out.path.c_str(), &info) == 0) {
+        // An existing directory keeps its other files; frames of the same number are replaced.
+        std::error_code failure;
+        for (const auto& entry : std::filesystem::directory_iterator(out.temp, failure)) {
+            const std::string target = out.path + "/" + entry.path().filename().string();
+            if (std::rename(entry.path().c_str(), target.c_str()) != 0) {
+                error = "cannot move a frame to " + target + ": " + std::strerror(errno);
+                return false;
+            }
+        }
+        if (failure) {
+            error = out.temp + ": " + failure.message();
+            return false;
+        }
+        rmdir(out.temp.c_str());
+        return true;
+    }
+    // mkstemp and mkdtemp made it private; give it the mode a plain new one gets.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(out.temp.c_str(), (out.directory ? 0777 : 0666) & ~mask);
+    if (std::rename(out.temp.c_str(), out.path.c_str()) != 0) {
+        error = "cannot rename " + out.temp + " to " + out.path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Frames for which wantedFrames[n] is set are drawn in the letterbox and go to frameSink; the
+// others are drawn in a 1 x 1 viewport, for what they count per call.
+static std::vector<char> wantedFrames;
+static void (*frameSink)(int frame);
+
+static void presentWanted(int frame) {
+    if (frame < static_cast<int>(wantedFrames.size()) && wantedFrames[static_cast<size_t>(frame)]) {
+        frameSink(frame);
+    }
+}
+
+static void showProgress(const ShowPlan& plan, int frame, int first, int last,
+                         Clock::time_point spanStart, bool done) {
+    if (frame < first) {
+        std::fprintf(stderr, "\rframe %d/%d  scene %2d  running up to frame %d", frame, last,
+                     plan.scenes[static_cast<size_t>(frame)], first);
+    } else {
+        const double elapsed = secondsSince(spanStart);
+        const double rate = elapsed > 0 ? (frame - first + 1) / elapsed : 0.0;
+        const int eta = rate > 0 ? static_cast<int>((last - frame) / rate + 0.5) : 0;
+        std::fprintf(stderr, "\rframe %d/%d  scene %2d  %6.1f fps  ETA %d:%02d   ", frame, last,
+                     plan.scenes[static_cast<size_t>(frame)], rate, eta / 60, eta % 60);
+    }
+    if (done) std::fputc('\n', stderr);
+}
+
+// Frame passes up to last. spanStart is when the first wanted frame began.
+static bool runFrames(const ShowPlan& plan, int last, bool progress, Clock::time_point& spanStart,
+                      std::string& error) {
+    setPresentHook(presentWanted);
+    int first = 1;
+    while (first <= last && !wantedFrames[static_cast<size_t>(first)]) ++first;
+    const bool tty = isatty(2);
+    auto lastShown = Clock::now();
+    bool full = true;
+    spanStart = Clock::now();
+    while (framesRun() < last) {
+        const int next = framesRun() + 1;
+        const bool want = wantedFrames[static_cast<size_t>(next)] != 0;
+        if (want != full) setFullView(want);
+        full = want;
+        if (next == first) spanStart = Clock::now();
+        const bool ended = runFrame();
+        if (writerFailed(error)) return false;
+        if (progress && secondsSince(lastShown) > (tty ? 0.25 : 10.0)) {
+            showProgress(plan, next, first, last, spanStart, false);
+            lastShown = Clock::now();
+        }
+        if (ended) break;
+    }
+    if (progress) showProgress(plan, framesRun(), first, last, spanStart, true);
+    return true;
+}
+
+static void pipelineSink(int frame) {
+    FrameBuffer* buffer = acquireFrameBuffer();
+    buffer->frame = frame;
+    readFrame(buffer->rgb.data());
+    submitFrameBuffer(buffer);
+}
+
+static int cores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// One process's share: frames [first, last] into a PNG directory or an MP4 (video.path set).
+static bool captureFrames(const ShowPlan& plan, int first, int last, const std::string& pngDir,
+                          const VideoRequest* video, int workers, bool progress,
+                          CaptureStats* stats, std::string& error) {
+    if (!openShow(plan, error)) return false;
+    const bool started =
+        video ? startVideoWriter(*video, error) : startPngWriter(pngDir, workers, error);
+    if (!started) {
+        closeShow();
+        return false;
+    }
+    wantedFrames.assign(static_cast<size_t>(last) + 1, 0);
+    std::fill(wantedFrames.begin() + first, wantedFrames.end(), 1);
+    frameSink = pipelineSink;
+    Clock::time_point spanStart;
+    bool ok = runFrames(plan, last, progress, spanStart, error);
+    if (ok) {
+        ok = finishWriter(error);
+    } else {
+        abandonWriter();
+    }
+    closeShow();
+    if (stats) {
+        stats->frames = last - first + 1;
+        stats->seconds = secondsSince(spanStart);
+    }
+    return ok;
+}
+
+static bool runFfmpeg(std::vector<std::string> args, std::string& error) {
+    std::string ffmpeg;
+    if (!findProgram("ffmpeg", ffmpeg)) {
+        error = "ffmpeg is not in PATH";
+        return false;
+    }
+    const pid_t child = startChild([&] {
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(ffmpeg.c_str(), argv.data());
+        std::perror("demo-capture: ffmpeg");
+        return 127;
+    });
+    const int status = waitChild(child);
+    if (status != 0)
+        error = "ffmpeg failed joining the spans, exit status " + std::to_string(status);
+    return status == 0;
+}
+
+// Each job runs the frames before its span in a 1 x 1 viewport, then writes its span.
+static bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan, int first,
+                            int last, const StagedOutput& out, const VideoRequest& whole,
+                            std::string& error) {
+    const int count = last - first + 1;
+    const int jobs = std::min(request.jobs, count);
+    std::string segmentDir;
+    if (request.video) {
+        const std::string pattern = out.temp + "-spans-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!mkdtemp(name.data())) {
+            error = "cannot make a directory beside " + out.path + ": " + std::strerror(errno);
+            return false;
+        }
+        segmentDir = name.data();
+    }
+    std::vector<pid_t> children;
+    for (int job = 0; job < jobs; ++job) {
+        const int jobFirst = first + static_cast<int>(int64_t{count} * job / jobs);
+        const int jobLast = first + static_cast<int>(int64_t{count} * (job + 1) / jobs) - 1;
+        VideoRequest segment = whole;
+        segment.path = segmentDir + "/" + std::to_string(job) + ".mp4";
+        segment.audioPath.clear();
+        children.push_back(startChild([&] {
+            const std::string threads = std::to_string(std::max(1, cores() / jobs));
+            setenv("LP_NUM_THREADS", threads.c_str(), 1);
+            std::string failure;
+            const bool ok =
+                captureFrames(plan, jobFirst, jobLast, out.temp, request.video ? &segment : nullptr,
+                              std::max(1, cores() / (2 * jobs)), false, nullptr, failure);
+            if (!ok) report(failure);
+            return ok ? 0 : 1;
+        }));
+    }
+    bool ok = true;
+    for (pid_t child : children) ok = waitChild(child) == 0 && ok;
+    if (!ok) error = "a job failed";
+    if (ok && request.video) {
+        const std::string list = segmentDir + "/spans.txt";
+        FILE* file = std::fopen(list.c_str(), "w");
+        if (file) {
+            // ffmpeg takes these names relative to the list's own directory.
+            for (int job = 0; job < jobs; ++job) std::fprintf(file, "file '%d.mp4'\n", job);
+            std::fclose(file);
+        }
+        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f",
+                                         "concat", "-safe",        "0",         "-i",    list};
+        const std::vector<std::string> soundInput = soundInputArgs(whole);
+        const bool sound = !soundInput.empty();
+        args.insert(args.end(), soundInput.begin(), soundInput.end());
+        args.insert(args.end(), {"-map", "0:v:0"});
+        if (sound) args.insert(args.end(), {"-map", "1:a:0", "-c:a", "aac", "-b:a", "192k"});
+        args.insert(args.end(), {"-c:v", "copy", "-movflags", "+faststart", "-f", "mp4", out.temp});
+        ok = file && runFfmpeg(args, error);
+    }
+    if (!segmentDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(segmentDir, ignored);
+    }
+    return ok;
+}
+
+int runCapture(const CaptureRequest& request, CaptureStats* stats) {
+    const Clock::time_point start = Clock::now();
+    ShowPlan plan;
+    std::string audioPath, error;
+    loadShowPlan(request.fps, plan, audioPath);
+    int first = 0, last = 0;
+    if (!captureSpan(plan, request.fromS, request.secondsS, request.frames, first, last, error)) {
+        report(error);
+        return 1;
+    }
+    std::string ffmpeg;
+    if (request.video && !findProgram("ffmpeg", ffmpeg)) {
+        report("ffmpeg is not in PATH; --video needs it (Debian package ffmpeg)");
+        return 1;
+    }
+    StagedOutput out;
+    if (!stageOutput(request.path, !request.video, out, error)) {
+        report(error);
+        return 1;
+    }
+    VideoRequest video;
+    video.path = out.temp;
+    video.fps = request.fps;
+    video.audioPath = audioPath;
+    video.audioStartS = frameTimeMs(first - 1, plan.fps) / 1000.0;
+    video.durationS = static_cast<double>(last - first + 1) / plan.fps;
+
+    CaptureStats measured = {last - first + 1, 0.0, 0.0};
+    bool ok;
+    if (request.jobs > 1) {
+        ok = captureWithJobs(request, plan, first, last, out, video, error);
+        measured.seconds = secondsSince(start);
+    } else {
+        ok = captureFrames(plan, first, last, out.temp, request.video ? &video : nullptr,
+                           std::max(2, cores() / 2), request.progress, &measured, error);
+    }
+    if (ok) ok = commitOutput(out, error);
+    if (!ok) {
+        discardOutput(out);
+        report(error);
+        return 1;
+    }
+    measured.wallSeconds = secondsSince(start);
+    if (stats) *stats = measured;
+    return 0;
+}
+
+static std::vector<std::vector<uint8_t>> sheetFrames;  // by frame number's cell
+
+static void sheetSink(int frame) {
+    sheetFrames[static_cast<size_t>(frame)].resize(kFrameBytes);
+    readFrame(sheetFrames[static_cast<size_t>(frame)].data());
+}
+
+int runContactSheet(const std::string& path, int fps) {
+    ShowPlan plan;
+    std::string audioPath, error;
+    loadShowPlan(fps, plan, audioPath);
+    // The middle of each scene's first appearance, in scene order.
+    std::vector<SheetCell> cells;
+    for (int scene = 1; scene <= 11; ++scene) {
+        for (const SceneSpan& span : sceneSpans(plan)) {
+            if (span.scene != scene) continue;
+            const int middle = (span.first + span.last) / 2;
+            cells.push_back({scene, middle, frameTimeMs(middle, fps), nullptr});
+            break;
+        }
+    }
+    int last = 0;
+    for (const SheetCell& cell : cells) last = std::max(last, cell.frame);
+    wantedFrames.assign(static_cast<size_t>(last) + 1, 0);
+    for (const SheetCell& cell : cells) wantedFrames[static_cast<size_t>(cell.frame)] = 1;
+    sheetFrames.assign(static_cast<size_t>(last) + 1, {});
+    frameSink = sheetSink;
+
+    StagedOutput out;
+    if (!stageOutput(path, false, out, error)) {
+        report(error);
+        return 1;
+    }
+    Clock::time_point spanStart;
+    bool ok = openShow(plan, error) && runFrames(plan, last, true, spanStart, error);
+    closeShow();
+    if (ok) {
+        for (SheetCell& cell : cells)
+            cell.rgb = sheetFrames[static_cast<size_t>(cell.frame)].data();
+        SheetImage sheet;
+        composeContactSheet(cells, sheet);
+        ok =
+            writePng(out.temp.c_str(), sheet.rgb.data(), sheet.width, sheet.height, false, error) &&
+            commitOutput(out, error);
+    }
+    if (!ok) {
+        discardOutput(out);
+        report(error);
+        return 1;
+    }
+    return 0;
+}

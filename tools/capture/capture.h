@@ -1,0 +1,33 @@
+// tools/capture/capture.h: the capture modes: PNG frames, an MP4, the contact sheet. Each runs the
+// show in forked processes (one, or one per span with jobs), so call it from a process that has
+// no GL context and no threads yet. Outputs appear under their names only when complete.
+#pragma once
+
+#include <string>
+
+#include "tools/capture/show_run.h"
+
+struct CaptureRequest {
+    bool video;  // an MP4 at path; otherwise PNG frames in the directory path
+    std::string path;
+    int fps;
+    double fromS;     // frames from this point of the soundtrack on
+    double secondsS;  // the span's length; below 0 when not given
+    int frames;       // the span's length in frames; below 0 when not given
+    int jobs;         // processes that share the span
+    bool progress;    // the progress line on stderr
+};
+
+struct CaptureStats {
+    int frames;
+    double seconds;      // from the span's first frame pass to the finished output
+    double wallSeconds;  // the whole call: start-up and the frames before the span included
+};
+
+// The soundtrack's format, or the default when there is none (audioPath is then empty).
+void loadShowPlan(int fps, ShowPlan& plan, std::string& audioPath);
+// Frames [first, last] of the show for a start point and a length (both optional).
+bool captureSpan(const ShowPlan& plan, double fromS, double secondsS, int frames, int& first,
+                 int& last, std::string& error);
+int runCapture(const CaptureRequest& request, CaptureStats* stats);  // exit code; errors on stderr
+int runContactSheet(const std::string& path, int fps);

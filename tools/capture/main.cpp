@@ -1,0 +1,113 @@
+// demo-capture: runs the show on a virtual clock, frame-exact, and writes PNG frames, an MP4 with
+// the soundtrack, or a contact sheet; or measures it. Reads data/ under the working directory.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/capture/bench.h"
+#include "tools/capture/capture.h"
+
+static const char kUsage[] =
+    "usage: demo-capture MODE [--fps N] [--from S] [--seconds S | --frames N] [--jobs N]\n"
+    "modes:\n"
+    "  --out DIR              PNG frames DIR/000001.png ... (frame numbers of the show)\n"
+    "  --video FILE.mp4       H.264 (yuv420p) with the soundtrack cut to the same span\n"
+    "  --contact-sheet FILE   one frame from the middle of each scene's first appearance\n"
+    "  --bench                timings as 'key: value' lines on stdout\n"
+    "options:\n"
+    "  --fps N       frames per second of the virtual clock (default 60)\n"
+    "  --from S      write from S seconds into the show on; the frames before still run\n"
+    "  --seconds S   write S seconds (default: to the end of the show)\n"
+    "  --frames N    write N frames\n"
+    "  --jobs N      share the frames among N processes (default 1)\n"
+    "  --help        this text\n"
+    "Run it where data/ holds the show's files ('demo-assets data' makes them).\n";
+
+static int usageError(const std::string& message) {
+    std::fprintf(stderr, "demo-capture: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+static bool parseNumber(const char* text, double& value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return errno == 0 && *end == '\0' && std::isfinite(value);
+}
+
+int main(int argc, char** argv) {
+    enum class Mode { None, Frames, Video, Sheet, Bench } mode = Mode::None;
+    CaptureRequest request = {false, "", 60, 0.0, -1.0, -1, 1, true};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        const bool takesValue = arg == "--out" || arg == "--video" || arg == "--contact-sheet" ||
+                                arg == "--fps" || arg == "--from" || arg == "--seconds" ||
+                                arg == "--frames" || arg == "--jobs";
+        if (arg != "--bench" && !takesValue) return usageError("unknown argument '" + arg + "'");
+        const char* value = takesValue && i + 1 < argc ? argv[++i] : nullptr;
+        if (takesValue && !value) return usageError(arg + " needs a value");
+        Mode chosen = Mode::None;
+        double number = 0.0;
+        if (arg == "--out") {
+            chosen = Mode::Frames;
+        } else if (arg == "--video") {
+            chosen = Mode::Video;
+        } else if (arg == "--contact-sheet") {
+            chosen = Mode::Sheet;
+        } else if (arg == "--bench") {
+            chosen = Mode::Bench;
+        } else if (!parseNumber(value, number)) {
+            return usageError(arg + " wants a number, not '" + value + "'");
+        }
+        if (chosen != Mode::None) {
+            if (mode != Mode::None)
+                return usageError("give one of --out, --video, --contact-sheet, --bench");
+            mode = chosen;
+            if (value) request.path = value;
+            if (value && !*value) return usageError(arg + " needs a path");
+            continue;
+        }
+        const bool whole = number == std::floor(number);
+        if (arg == "--fps") {
+            if (!whole || number < 1 || number > 1000) return usageError("--fps wants 1 to 1000");
+            request.fps = static_cast<int>(number);
+        } else if (arg == "--from") {
+            if (number < 0) return usageError("--from wants 0 or more seconds");
+            request.fromS = number;
+        } else if (arg == "--seconds") {
+            if (number <= 0) return usageError("--seconds wants more than 0");
+            request.secondsS = number;
+        } else if (arg == "--frames") {
+            if (!whole || number < 1 || number > 1e8)
+                return usageError("--frames wants a count of 1 or more");
+            request.frames = static_cast<int>(number);
+        } else if (arg == "--jobs") {
+            if (!whole || number < 1 || number > 256) return usageError("--jobs wants 1 to 256");
+            request.jobs = static_cast<int>(number);
+        }
+    }
+    if (request.secondsS >= 0 && request.frames >= 0)
+        return usageError("give --seconds or --frames, not both");
+    switch (mode) {
+        case Mode::None:
+            return usageError("nothing to do");
+        case Mode::Frames:
+            return runCapture(request, nullptr);
+        case Mode::Video:
+            request.video = true;
+            return runCapture(request, nullptr);
+        case Mode::Sheet:
+            return runContactSheet(request.path, request.fps);
+        case Mode::Bench:
+            return runBench(request);
+    }
+    return 2;
+}

@@ -1,0 +1,162 @@
+#include "tools/capture/show_run.h"
+
+#include <GL/gl.h>
+#include <mpg123.h>
+
+#include <chrono>
+
+#include "assets/meshes.h"
+#include "music/music.h"
+#include "platform/offscreen.h"
+#include "render/scene.h"
+#include "shell/loop.h"
+#include "shell/timeline.h"
+#include "shell/window.h"
+
+double initSceneMs;
+
+static ShowPlan runPlan;
+static int frameNumber;  // the frame of the pass under way; 0 before the first
+static bool showEnded;
+static bool contextOpen;
+static void (*presentHook)(int frame);
+static GLint letterbox[4];
+
+bool readSoundFormat(const char* path, SoundFormat& format, std::string& error) {
+    mpg123_init();
+    int status = MPG123_OK;
+    mpg123_handle* handle = mpg123_new(nullptr, &status);
+    if (!handle) {
+        error = std::string(path) + ": " + mpg123_plain_strerror(status);
+        return false;
+    }
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    bool ok = mpg123_open(handle, path) == MPG123_OK &&
+              mpg123_getformat(handle, &rate, &channels, &encoding) == MPG123_OK;
+    if (!ok) {
+        error = std::string(path) + ": " + mpg123_strerror(handle);
+    } else {
+        format.rate = static_cast<int>(rate);
+        format.channels = channels == MPG123_MONO ? 1 : 2;
+    }
+    mpg123_close(handle);
+    mpg123_delete(handle);
+    return ok;
+}
+
+static uint32_t captureClockMs() {
+    return frameTimeMs(frameNumber, runPlan.fps);
+}
+
+static uint32_t capturePosition() {
+    return positionAfterFrame(frameNumber, runPlan.fps, byteRateOf(runPlan.sound),
+                              sampleFrameBytesOf(runPlan.sound));
+}
+
+static void capturePresent() {
+    if (presentHook) presentHook(frameNumber);
+}
+
+void planShow(int fps, SoundFormat sound, ShowPlan& plan) {
+    plan.fps = fps;
+    plan.sound = sound;
+    plan.scenes.assign(2, 0);
+    const int savedScene = sceneId, savedFinished = showFinished;
+    const float savedFade = fadeLevel;
+    uint32_t (*savedPosition)() = playbackPosition;
+    const ShowPlan savedRun = runPlan;
+    const int savedFrame = frameNumber;
+
+    runPlan = plan;
+    playbackPosition = capturePosition;
+    plan.scenes[1] = sceneId;
+    // Positions grow without end, so the end row is always passed; the bound is for byte rates
+    // no soundtrack has.
+    constexpr int kMaxFrames = 50000000;
+    for (frameNumber = 1; frameNumber < kMaxFrames && showFinished != 1; ++frameNumber) {
+        updateTimeline();
+        plan.scenes.push_back(static_cast<uint8_t>(sceneId));
+    }
+    plan.lastFrame = frameNumber;
+    plan.scenes.resize(static_cast<size_t>(plan.lastFrame) + 1);
+
+    sceneId = savedScene;
+    showFinished = savedFinished;
+    fadeLevel = savedFade;
+    playbackPosition = savedPosition;
+    runPlan = savedRun;
+    frameNumber = savedFrame;
+}
+
+std::vector<SceneSpan> sceneSpans(const ShowPlan& plan) {
+    std::vector<SceneSpan> spans;
+    for (int frame = 1; frame <= plan.lastFrame; ++frame) {
+        const int scene = plan.scenes[static_cast<size_t>(frame)];
+        if (spans.empty() || spans.back().scene != scene) {
+            spans.push_back({scene, frame, frame});
+        } else {
+            spans.back().last = frame;
+        }
+    }
+    return spans;
+}
+
+bool openShow(const ShowPlan& plan, std::string& error) {
+    runPlan = plan;
+    frameNumber = 0;
+    showEnded = false;
+    if (!createOffscreenContext(kFrameWidth, kFrameHeight, error)) {
+        error = "cannot make the offscreen GL context: " + error;
+        return false;
+    }
+    contextOpen = true;
+    const auto start = std::chrono::steady_clock::now();
+    if (!initScene(kFrameWidth, kFrameHeight, error)) return false;
+    initSceneMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    resizeView(kFrameWidth, kFrameHeight);
+    glGetIntegerv(GL_VIEWPORT, letterbox);
+    frameSources.clockMs = captureClockMs;
+    frameSources.present = capturePresent;
+    playbackPosition = capturePosition;
+    lastFrameTime = frameTimeMs(0, plan.fps);
+    return true;
+}
+
+void setPresentHook(void (*hook)(int frame)) {
+    presentHook = hook;
+}
+
+void setFullView(bool full) {
+    if (full) {
+        glViewport(letterbox[0], letterbox[1], letterbox[2], letterbox[3]);
+    } else {
+        glViewport(0, 0, 1, 1);
+    }
+}
+
+bool runFrame() {
+    ++frameNumber;
+    showEnded = framePass();
+    return showEnded;
+}
+
+int framesRun() {
+    return frameNumber;
+}
+
+void readFrame(uint8_t* rgb) {
+    // Rows of 2400 bytes meet the default pack alignment of 4; the pixel-store state is left alone.
+    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+}
+
+void closeShow() {
+    if (!showEnded) {
+        releaseMusic();
+        freeMeshes();
+    }
+    if (contextOpen) destroyOffscreenContext();
+    contextOpen = false;
+    presentHook = nullptr;
+}

@@ -1,0 +1,48 @@
+// tools/capture/show_run.h: the show run as runDemo runs it (offscreen 800 x 600 context,
+// initScene, resizeView, clock at 0, then the live loop's frame passes), with the capture clock in
+// place of the system clock and the audio device. Main thread only; one show per process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/capture/capture_clock.h"
+
+constexpr int kFrameWidth = 800;
+constexpr int kFrameHeight = 600;
+constexpr int kFrameBytes = kFrameWidth * kFrameHeight * 3;
+constexpr char kSoundtrackPath[] = "data/untitled.mp3";
+
+// Rate and channels of the file's first MPEG frame; error names the file and says why not.
+bool readSoundFormat(const char* path, SoundFormat& format, std::string& error);
+
+struct ShowPlan {
+    int fps;
+    SoundFormat sound;
+    int lastFrame;                // the frame whose pass ends the show
+    std::vector<uint8_t> scenes;  // scenes[n]: the scene frame n draws; [0] unused
+};
+
+struct SceneSpan {
+    int scene;
+    int first, last;  // frames
+};
+
+// Runs the timeline alone over the clock's positions, then puts the frame state back as it was.
+void planShow(int fps, SoundFormat sound, ShowPlan& plan);
+std::vector<SceneSpan> sceneSpans(const ShowPlan& plan);  // in showing order
+
+extern double initSceneMs;  // how long openShow's initScene took
+
+// Context, initScene and the letterbox as runDemo makes them; error has the loaders' text.
+bool openShow(const ShowPlan& plan, std::string& error);
+// Called from the present step of each frame pass, with the back buffer complete.
+void setPresentHook(void (*hook)(int frame));
+// Full: the letterbox resizeView set. Otherwise a 1 x 1 viewport, for frames nobody looks at:
+// what the layers count per call does not depend on how many pixels they fill.
+void setFullView(bool full);
+bool runFrame();               // the next frame pass; true when that pass ended the show
+int framesRun();               // frames presented so far
+void readFrame(uint8_t* rgb);  // kFrameBytes of the back buffer, bottom row first
+void closeShow();  // releases what a shutdown that did not run would have, and the context
