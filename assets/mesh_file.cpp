@@ -15,6 +15,12 @@ static void appendFloat(std::vector<uint8_t>& out, float value) {
     appendInt(out, bits);
 }
 
+static void appendTriple(std::vector<uint8_t>& out, float a, float b, float c) {
+    appendFloat(out, a);
+    appendFloat(out, b);
+    appendFloat(out, c);
+}
+
 void appendMeshCount(std::vector<uint8_t>& out, int32_t count) {
     appendInt(out, count);
 }
@@ -27,15 +33,10 @@ void appendMeshBlock(std::vector<uint8_t>& out, const Mesh& mesh,
     assert(mesh.texCoords.size() == static_cast<size_t>(mesh.texCoordCount));
     assert(unused.size() == static_cast<size_t>(mesh.faceCount));
 
-    out.reserve(out.size() + meshBlockBytes(mesh.vertexCount, mesh.faceCount, mesh.texCoordCount));
     appendInt(out, mesh.vertexCount);
     appendInt(out, mesh.faceCount);
     appendInt(out, mesh.texCoordCount);
-    for (const Vec3& p : mesh.positions) {
-        appendFloat(out, p.x);
-        appendFloat(out, p.z);
-        appendFloat(out, p.y);
-    }
+    for (const Vec3& p : mesh.positions) appendTriple(out, p.x, p.z, p.y);
     for (size_t f = 0; f < mesh.faces.size(); ++f) {
         for (int32_t corner : mesh.faces[f].corner) appendInt(out, corner);
         for (int32_t value : unused[f]) appendInt(out, value);
@@ -44,9 +45,5 @@ void appendMeshBlock(std::vector<uint8_t>& out, const Mesh& mesh,
         appendFloat(out, t.u);
         appendFloat(out, t.v);
     }
-    for (const Vec3& n : mesh.normals) {
-        appendFloat(out, n.x);
-        appendFloat(out, n.y);
-        appendFloat(out, n.z);
-    }
+    for (const Vec3& n : mesh.normals) appendTriple(out, n.x, n.y, n.z);
 }

@@ -169,6 +169,21 @@ CurvePoint frameFrom(const std::function<Vec3(double)>& position, double t, Vec3
     return {position(t), normal, binormal};
 }
 
+// A round tube wound `turns` times about the y axis at `radius`, from y0 up by `height`.
+Mesh helixMesh(double radius, double turns, double phase, double y0, double height, double tube,
+               int segmentsAlong, double repeatAlong) {
+    const auto position = [=](double t) {
+        const double a = phase + 2 * kPi * turns * t;
+        return vec(radius * detCos(a), y0 + height * t, radius * detSin(a));
+    };
+    return tubeMesh(
+        [position](double t) {
+            const Vec3 p = position(t);
+            return frameFrom(position, t, vec(p.x, 0, p.z));
+        },
+        tube, tube, segmentsAlong, 6, repeatAlong);
+}
+
 }  // namespace
 
 // A tunnel-like tower along y, +-100: a fluted spine, rings, helical struts, bulging segments
@@ -189,17 +204,7 @@ std::vector<uint8_t> makeTowerFile() {
         file.meshes.push_back(torusMesh(vec(0, y, 0), 52 + 26 * s * s, 3.5, 48, 8));
     }
     for (int k = 0; k < 8; ++k) {
-        const double phase = 2 * kPi * k / 8;
-        const auto position = [phase](double t) {
-            const double a = phase + 0.5 * kPi * t;
-            return vec(40 * detCos(a), -98 + 196 * t, 40 * detSin(a));
-        };
-        file.meshes.push_back(tubeMesh(
-            [position](double t) {
-                const Vec3 p = position(t);
-                return frameFrom(position, t, vec(p.x, 0, p.z));
-            },
-            2.5, 2.5, 96, 6, 6));
+        file.meshes.push_back(helixMesh(40, 0.25, 2 * kPi * k / 8, -98, 196, 2.5, 96, 6));
     }
     for (int k = 0; k < 6; ++k) {
         const double y0 = -87 + k * 30;
@@ -284,16 +289,7 @@ std::vector<uint8_t> makeOrnamentFile() {
             return vec(out * c - lz * s, y, out * s + lz * c);
         }));
     }
-    const auto helix = [](double t) {
-        const double a = 3 * 2 * kPi * t;
-        return vec(10.5 * detCos(a), -12 + 24 * t, 10.5 * detSin(a));
-    };
-    file.meshes.push_back(tubeMesh(
-        [helix](double t) {
-            const Vec3 p = helix(t);
-            return frameFrom(helix, t, vec(p.x, 0, p.z));
-        },
-        0.8, 0.8, 180, 6, 12));
+    file.meshes.push_back(helixMesh(10.5, 3, 0, -12, 24, 0.8, 180, 12));
     file.meshes.push_back(torusMesh(vec(0, -4, 0), 10.5, 0.9, 48, 6));
     return writeMeshFile(file);
 }

@@ -297,7 +297,9 @@ void playSection(Mix& main, Mix& echo, int s) {
         if ((plan.parts & kSnare) && (inBar == 1 || inBar == 3) && !roll) playSnare(main, t, 0.42);
         if (roll) {
             const double rise = 0.15 + 0.35 * (b - (beats - 8)) / 8.0;
-            for (int k = 0; k < 4; ++k) playSnare(main, t + k * beat / 4, rise);
+            // The last eighth rests, so the closing crash stands alone.
+            const int hits = b == beats - 1 ? 2 : 4;
+            for (int k = 0; k < hits; ++k) playSnare(main, t + k * beat / 4, rise);
         }
         if ((plan.parts & kHats) && (!build || bar >= 6)) {
             playHat(main, t + beat / 2, 0.13, inBar == 3);
@@ -315,7 +317,9 @@ void playSection(Mix& main, Mix& echo, int s) {
         }
         if ((plan.parts & kPad) && inBar == 0) {
             const double held = std::fmin(4 * beat, end - t);
-            const double level = build && bar < 2 ? 0.025 * (bar + 1) : 0.045;
+            // Without the drums the pad carries the section, so it comes forward.
+            const double full = plan.parts & kKick ? 0.045 : 0.065;
+            const double level = build && bar < 2 ? 0.025 * (bar + 1) : full;
             playPad(main, t, held, chord.tones, 4, level, 0.5);
         }
         if ((plan.parts & kStabs) && (inBar == 1 || inBar == 3)) {

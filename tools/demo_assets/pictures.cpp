@@ -311,6 +311,23 @@ void paintBlinds(Canvas& c) {
     });
 }
 
+// One pass of a box blur along (dx, dy); what lies outside the picture counts as black.
+void boxBlurPass(const std::vector<double>& in, std::vector<double>& out, int width, int height,
+                 int dx, int dy, int radius) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double sum = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                const int xx = x + k * dx, yy = y + k * dy;
+                if (xx >= 0 && xx < width && yy >= 0 && yy < height) {
+                    sum += in[size_t(yy) * width + xx];
+                }
+            }
+            out[size_t(y) * width + x] = sum / (2 * radius + 1);
+        }
+    }
+}
+
 // The title: lettering with a glow on black, added across the middle of the view.
 void paintTitle(Canvas& c) {
     const char* text = "OPENGL DEMO";
@@ -342,29 +359,10 @@ void paintTitle(Canvas& c) {
         }
     }
     std::vector<double> glow = ink;
+    std::vector<double> across(glow.size());
     for (int pass = 0; pass < 3; ++pass) {
-        std::vector<double> next(glow.size(), 0.0);
-        const int radius = 6;
-        for (int y = 0; y < c.height; ++y) {
-            for (int x = 0; x < c.width; ++x) {
-                double sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    const int xx = x + k;
-                    if (xx >= 0 && xx < c.width) sum += glow[size_t(y) * c.width + xx];
-                }
-                next[size_t(y) * c.width + x] = sum / (2 * radius + 1);
-            }
-        }
-        for (int y = 0; y < c.height; ++y) {
-            for (int x = 0; x < c.width; ++x) {
-                double sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    const int yy = y + k;
-                    if (yy >= 0 && yy < c.height) sum += next[size_t(yy) * c.width + x];
-                }
-                glow[size_t(y) * c.width + x] = sum / (2 * radius + 1);
-            }
-        }
+        boxBlurPass(glow, across, c.width, c.height, 1, 0, 6);
+        boxBlurPass(across, glow, c.width, c.height, 0, 1, 6);
     }
     for (int y = 0; y < c.height; ++y) {
         const double v = (y + 0.5) / c.height;
