@@ -363,6 +363,10 @@ static bool captureQuads(void (*layer)(), double halfRange, std::vector<SentQuad
     glLoadIdentity();
     glOrtho(-halfRange, halfRange, -halfRange, halfRange, -halfRange, halfRange);
     glMatrixMode(GL_MODELVIEW);
+    // A camera the layers must ignore: each block loads its own matrix.
+    glLoadIdentity();
+    glTranslatef(1.0f, -2.0f, -5.0f);
+    glRotatef(30.0f, 1.0f, 1.0f, 0.0f);
     static GLfloat buffer[1 << 16];
     glFeedbackBuffer(1 << 16, GL_3D_COLOR_TEXTURE, buffer);
     glRenderMode(GL_FEEDBACK);
@@ -489,10 +493,14 @@ static void drawTestOverlayNarrow() {
 static void expectTestOverlayNarrow(std::vector<SentQuad>& quads, double fade) {
     expectOverlay(quads, fade, 12.3, 1);
 }
-// drawStrobe and drawStrobe2 from 1.0 and falling, with frameStep 1.
-static void expectStrobe(std::vector<SentQuad>& quads, double) {
-    quads.push_back(placeQuad(screenBase(14.3, 1.7), kStrobeCorners, 1.0f - 0.16666667f,
-                              1.0f - 0.16666667f, 1.0f - 0.16666667f));
+// Both strobes from 0.65 and falling, with frameStep 1: each turns by its own rules.
+static void expectStrobe1(std::vector<SentQuad>& quads, double) {
+    quads.push_back(
+        placeQuad(screenBase(14.3, 1.7), kStrobeCorners, 0.76666671f, 0.76666671f, 0.76666671f));
+}
+static void expectStrobe2(std::vector<SentQuad>& quads, double) {
+    quads.push_back(
+        placeQuad(screenBase(14.3, 1.7), kStrobeCorners, 0.633333325f, 0.633333325f, 0.633333325f));
 }
 
 TEST_F(GlContextTest, OverlayStrobesAndBlastSendTheirQuads) {
@@ -504,8 +512,8 @@ TEST_F(GlContextTest, OverlayStrobesAndBlastSendTheirQuads) {
         bool textured;
     } cases[] = {
         {"drawOverlay", drawTestOverlayNarrow, expectTestOverlayNarrow, 100, true},
-        {"drawStrobe", drawStrobe, expectStrobe, 100, false},
-        {"drawStrobe2", drawStrobe2, expectStrobe, 100, false},
+        {"drawStrobe", drawStrobe, expectStrobe1, 100, false},
+        {"drawStrobe2", drawStrobe2, expectStrobe2, 100, false},
         {"blastLayer", blastLayer, expectFirstBlast, 20000, true},
     };
     for (const auto& c : cases) {
@@ -513,6 +521,8 @@ TEST_F(GlContextTest, OverlayStrobesAndBlastSendTheirQuads) {
         resetShowState();
         fadeLevel = 0.5f;
         frameStep = 1.0f;
+        strobe1 = {0.65f, 0};
+        strobe2 = {0.65f, 0};
         std::vector<SentQuad> expected, got;
         c.expect(expected, 0.5);
         std::string error;
@@ -561,6 +571,7 @@ TEST(Strobes, FallTurnAndRise) {
         {1, {0.9f, 0}, 1.0f, {0.73333329f, 0}},
         {2, {0.62f, 0}, 0.05f, {0.611666679f, 0}},
         {1, {0.7f, 1}, 1.0f, {0.866666675f, 1}},
+        {2, {0.3f, 1}, 2.0f, {0.966666698f, 1}},
         // Turning below 0.6: the turn value plus one rising step, in the same call.
         {1, {0.65f, 0}, 1.0f, {0.76666671f, 1}},
         {2, {0.65f, 0}, 1.0f, {0.633333325f, 1}},
@@ -699,16 +710,18 @@ TEST_F(LayerPixels, SceneEightsFirstFrameIsDimmedByBothStrobes) {
 }
 
 // The depth test the set-up left on is the blast's in the first frame only: there each pixel
-// keeps the first sprite drawn on it; from the second frame on all twenty add up.
+// keeps the first sprite drawn on it; from the second frame on all twenty add up. Each picture
+// in its own channel: first-pass sprites red, second-pass green, the overlay blue.
 TEST_F(LayerPixels, SceneEightsFirstFrameKeepsOnlyTheFirstSprite) {
     setInitialGlState(800, 600);
-    fillSlots({{10, {255, 255, 255}}, {16, {255, 255, 255}}});
+    fillSlots({{10, {255, 0, 0}}, {16, {0, 255, 0}}, {15, {0, 0, 255}}});
     resetShowState();
     renderFrame();
     const Pixel first = readPixel(400, 300);
-    EXPECT_LE(first.r, 4) << "one sprite at 0.1 x 0.1, got " << describe(first);
-    EXPECT_GE(first.r, 2) << "one sprite at 0.1 x 0.1, got " << describe(first);
+    EXPECT_TRUE(near(first, {3, 0, 25}, 2))
+        << "first sprite at 0.1 x 0.1, overlay at 0.1, got " << describe(first);
     renderFrame();
     const Pixel second = readPixel(400, 300);
-    EXPECT_GE(second.r, 60) << "twenty sprites at 0.2 x (0.1, 0.04), got " << describe(second);
+    EXPECT_TRUE(second.r >= 45 && second.g >= 15 && near({0, 0, second.b}, {0, 0, 51}, 3))
+        << "ten sprites at 0.2 x 0.1, ten at 0.2 x 0.04, overlay at 0.2, got " << describe(second);
 }
