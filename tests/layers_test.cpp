@@ -295,22 +295,20 @@ static Matrix scaled(const Matrix& a, double x, double y, double z) {
     s.m[10] = z;
     return times(a, s);
 }
-static Matrix rotatedY(const Matrix& a, double degrees) {
-    const double r = degrees * M_PI / 180.0;
+// glRotatef's matrix for a unit axis.
+static Matrix rotated(const Matrix& a, double degrees, double x, double y, double z) {
+    const double r = degrees * M_PI / 180.0, c = std::cos(r), s = std::sin(r);
     Matrix t;
-    t.m[0] = std::cos(r);
-    t.m[2] = -std::sin(r);
-    t.m[8] = std::sin(r);
-    t.m[10] = std::cos(r);
-    return times(a, t);
-}
-static Matrix rotatedZ(const Matrix& a, double degrees) {
-    const double r = degrees * M_PI / 180.0;
-    Matrix t;
-    t.m[0] = std::cos(r);
-    t.m[1] = std::sin(r);
-    t.m[4] = -std::sin(r);
-    t.m[5] = std::cos(r);
+    const double axis[3] = {x, y, z};
+    for (int col = 0; col < 3; ++col) {
+        for (int row = 0; row < 3; ++row) {
+            double v = axis[row] * axis[col] * (1 - c) + (row == col ? c : 0);
+            // Off the diagonal, the sine times the third axis, signed as in glRotate's page.
+            const int k = 3 - row - col;
+            if (row != col) v += ((col - row + 3) % 3 == 1 ? -1 : 1) * axis[k] * s;
+            t.m[col * 4 + row] = v;
+        }
+    }
     return times(a, t);
 }
 
@@ -451,8 +449,8 @@ TEST_F(GlContextTest, SwirlsSendTwoFansAndTheirOverlay) {
         for (int pass = 1; pass <= 2; ++pass) {
             Matrix m = translated(Matrix(), 0, -1, -6);
             for (int quad = 0; quad < 16; ++quad) {
-                if (c.turnY) m = rotatedY(m, step);
-                if (c.turnZ) m = rotatedZ(m, step);
+                if (c.turnY) m = rotated(m, step, 0, 1, 0);
+                if (c.turnZ) m = rotated(m, step, 0, 0, 1);
                 const int copies = pass == 1 ? c.pass1Repeats : 1;
                 for (int copy = 0; copy < copies; ++copy) {
                     expected.push_back(placeQuad(m, kSwirlCorners, r, g, b));
