@@ -70,31 +70,27 @@ static void drawFan(const SwirlMember& member, float stepAngle, int repeats) {
     }
 }
 
+// Both passes start from the identity: the camera the compositor applied has no effect here.
+static void drawPass(const SwirlMember& member, int slot, float stepAngle, bool setColour,
+                     int repeats) {
+    glPushMatrix();
+    glBindTexture(GL_TEXTURE_2D, textureIds[slot]);
+    glLoadIdentity();
+    glTranslatef(0.0f, -1.0f, -6.0f);
+    if (setColour) setSwirlColour(member);
+    drawFan(member, stepAngle, repeats);
+    glPopMatrix();
+}
+
 static void drawSwirl(const SwirlMember& member) {
     glEnable(GL_TEXTURE_2D);
     glBlendFunc(member.pass1Source, member.pass1Destination);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-
-    glPushMatrix();
-    glBindTexture(GL_TEXTURE_2D, textureIds[member.pass1Slot]);
-    const float stepAngle = spinAngle * 0.1f;
-    glLoadIdentity();
-    glTranslatef(0.0f, -1.0f, -6.0f);
-    setSwirlColour(member);
-    drawFan(member, stepAngle, member.pass1Repeats);
-    glPopMatrix();
-
+    const float stepAngle = spinAngle * 0.1f;  // degrees, the same for both passes
+    drawPass(member, member.pass1Slot, stepAngle, true, member.pass1Repeats);
     if (member.addPass2) glBlendFunc(GL_ONE, GL_ONE);
-
-    glPushMatrix();
-    glBindTexture(GL_TEXTURE_2D, textureIds[member.pass2Slot]);
-    glLoadIdentity();
-    glTranslatef(0.0f, -1.0f, -6.0f);
-    if (member.recolourPass2) setSwirlColour(member);
-    drawFan(member, stepAngle, 1);
-    glPopMatrix();
-
+    drawPass(member, member.pass2Slot, stepAngle, member.recolourPass2, 1);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     drawOverlay(member.overlaySlot, member.overlayScaleX, 1.7f);
 }
