@@ -79,50 +79,25 @@ struct SwirlCase {
     bool turnY, turnZ;
     double overlayScaleX;
 };
+// clang-format off
 static const SwirlCase swirlCases[] = {
-    {"swirlGrey", swirlGrey, 6, 2, 5, false, {0.12f, 0.12f, 0.12f}, 1, true, true, 14.3},
-    {"emberLayer", emberLayer, 6, 2, 5, false, {0.042f, 0.02f, 0.008f}, 2, true, true, 14.3},
-    {"swirlBallCloud", swirlBallCloud, 7, 8, 5, true, {0.12f, 0.12f, 0.12f}, 1, true, true, 14.3},
-    {"swirlBallCloudRed",
-     swirlBallCloudRed,
-     7,
-     8,
-     5,
-     true,
-     {0.12f, 0.06f, 0.06f},
-     1,
-     true,
-     false,
-     14.3},
-    {"swirlBallMask3",
-     swirlBallMask3,
-     7,
-     0,
-     17,
-     false,
-     {0.012f, 0.012f, 0.012f},
-     1,
-     true,
-     false,
-     12.3},
-    {"swirlTexture00",
-     swirlTexture00,
-     18,
-     2,
-     5,
-     false,
-     {0.042f, 0.042f, 0.042f},
-     1,
-     false,
-     true,
-     14.3},
-    {"swirlCloud", swirlCloud, 8, 0, 5, false, {0.042f, 0.042f, 0.042f}, 1, false, true, 14.3},
+    {"swirlGrey",         swirlGrey,          6, 2,  5, false, {0.12f, 0.12f, 0.12f},    1, true,  true,  14.3},
+    {"emberLayer",        emberLayer,         6, 2,  5, false, {0.042f, 0.02f, 0.008f},  2, true,  true,  14.3},
+    {"swirlBallCloud",    swirlBallCloud,     7, 8,  5, true,  {0.12f, 0.12f, 0.12f},    1, true,  true,  14.3},
+    {"swirlBallCloudRed", swirlBallCloudRed,  7, 8,  5, true,  {0.12f, 0.06f, 0.06f},    1, true,  false, 14.3},
+    {"swirlBallMask3",    swirlBallMask3,     7, 0, 17, false, {0.012f, 0.012f, 0.012f}, 1, true,  false, 12.3},
+    {"swirlTexture00",    swirlTexture00,    18, 2,  5, false, {0.042f, 0.042f, 0.042f}, 1, false, true,  14.3},
+    {"swirlCloud",        swirlCloud,         8, 0,  5, false, {0.042f, 0.042f, 0.042f}, 1, false, true,  14.3},
 };
+// clang-format on
 
 // ---------------------------------------------------------------------------------------------
 // State left behind
 
-enum class Start { kForeign, kInitialScene };
+// A layer alone starts from the foreign state below, a whole scene from the initial GL state.
+// Either way the modelview matrix must come out as it went in: the foreign translation by
+// (1, 2, 3) one push deep, or the scene's straight camera, (0, 0, -5), at the bottom.
+enum class Start { kForeign, kInitial };
 
 struct StateCase {
     const char* name;
@@ -131,10 +106,8 @@ struct StateCase {
     bool blend;
     GLenum source, destination;
     bool depthTest, texturing;
-    float grey;      // current colour (grey, grey, grey, 1)
-    int boundSlot;   // slot whose texture is bound, or -1 for the foreign texture
-    float cameraZ;   // the modelview matrix is a translation by (x, y, cameraZ) ...
-    int stackDepth;  // ... at this modelview stack depth
+    float grey;     // current colour (grey, grey, grey, 1)
+    int boundSlot;  // slot whose texture is bound, or -1 for the foreign texture
 };
 
 // The foreign start: the opposite of what the layers set, wherever a layer might wrongly touch it.
@@ -151,44 +124,29 @@ static void renderScene() {
 
 // Run with fadeLevel 0.5, the strobes at 0.8 and 0.7 and frameStep 0, so the grey tells who
 // set the colour last.
+// clang-format off
 static const StateCase stateCases[] = {
-    {"drawOverlay", drawTestOverlay, Start::kForeign, false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
-     true, false, 0.5f, 3, 3.0f, 2},
-    {"drawStrobe", drawStrobe, Start::kForeign, true, GL_DST_COLOR, GL_ZERO, true, true, 0.8f, -1,
-     3.0f, 2},
-    {"drawStrobe2", drawStrobe2, Start::kForeign, true, GL_DST_COLOR, GL_ZERO, true, true, 0.7f, -1,
-     3.0f, 2},
-    {"swirlGrey", swirlGrey, Start::kForeign, true, GL_DST_COLOR, GL_ZERO, false, true, 0.5f, 5,
-     3.0f, 2},
-    {"emberLayer", emberLayer, Start::kForeign, true, GL_DST_COLOR, GL_ZERO, false, true, 0.5f, 5,
-     3.0f, 2},
-    {"swirlBallCloud", swirlBallCloud, Start::kForeign, true, GL_DST_COLOR, GL_ZERO, false, true,
-     0.5f, 5, 3.0f, 2},
-    {"swirlBallCloudRed", swirlBallCloudRed, Start::kForeign, true, GL_DST_COLOR, GL_ZERO, false,
-     true, 0.5f, 5, 3.0f, 2},
-    {"swirlBallMask3", swirlBallMask3, Start::kForeign, true, GL_DST_COLOR, GL_ZERO, false, true,
-     0.5f, 17, 3.0f, 2},
-    {"swirlTexture00", swirlTexture00, Start::kForeign, true, GL_DST_COLOR, GL_ZERO, false, true,
-     0.5f, 5, 3.0f, 2},
-    {"swirlCloud", swirlCloud, Start::kForeign, true, GL_DST_COLOR, GL_ZERO, false, true, 0.5f, 5,
-     3.0f, 2},
-    {"blastLayer", blastLayer, Start::kForeign, true, GL_ONE, GL_ONE, false, false, 0.5f, 15, 3.0f,
-     2},
-    {"scene3", renderScene<3>, Start::kInitialScene, true, GL_DST_COLOR, GL_ZERO, false, true, 0.8f,
-     5, -5.0f, 1},
-    {"scene4", renderScene<4>, Start::kInitialScene, true, GL_DST_COLOR, GL_ZERO, false, true, 0.8f,
-     17, -5.0f, 1},
-    {"scene5", renderScene<5>, Start::kInitialScene, true, GL_DST_COLOR, GL_ZERO, false, true, 0.8f,
-     5, -5.0f, 1},
-    {"scene6", renderScene<6>, Start::kInitialScene, true, GL_DST_COLOR, GL_ZERO, false, true, 0.8f,
-     5, -5.0f, 1},
-    {"scene8", renderScene<8>, Start::kInitialScene, true, GL_DST_COLOR, GL_ZERO, false, true, 0.7f,
-     15, -5.0f, 1},
-    {"scene10", renderScene<10>, Start::kInitialScene, true, GL_DST_COLOR, GL_ZERO, false, true,
-     0.8f, 5, -5.0f, 1},
-    {"scene11", renderScene<11>, Start::kInitialScene, true, GL_DST_COLOR, GL_ZERO, false, true,
-     0.8f, 5, -5.0f, 1},
+    //                                                        blend  source        destination             depth  tex    grey  slot
+    {"drawOverlay",       drawTestOverlay,   Start::kForeign, false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true,  false, 0.5f,  3},
+    {"drawStrobe",        drawStrobe,        Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                true,  true,  0.8f, -1},
+    {"drawStrobe2",       drawStrobe2,       Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                true,  true,  0.7f, -1},
+    {"swirlGrey",         swirlGrey,         Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5},
+    {"emberLayer",        emberLayer,        Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5},
+    {"swirlBallCloud",    swirlBallCloud,    Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5},
+    {"swirlBallCloudRed", swirlBallCloudRed, Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5},
+    {"swirlBallMask3",    swirlBallMask3,    Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f, 17},
+    {"swirlTexture00",    swirlTexture00,    Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5},
+    {"swirlCloud",        swirlCloud,        Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5},
+    {"blastLayer",        blastLayer,        Start::kForeign, true,  GL_ONE,       GL_ONE,                 false, false, 0.5f, 15},
+    {"scene3",            renderScene<3>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5},
+    {"scene4",            renderScene<4>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f, 17},
+    {"scene5",            renderScene<5>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5},
+    {"scene6",            renderScene<6>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5},
+    {"scene8",            renderScene<8>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.7f, 15},
+    {"scene10",           renderScene<10>,   Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5},
+    {"scene11",           renderScene<11>,   Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5},
 };
+// clang-format on
 
 void PrintTo(const StateCase& c, std::ostream* out) {
     *out << c.name;
@@ -243,13 +201,14 @@ TEST_P(LayerState, LeavesWhatTheNextLayerInherits) {
     EXPECT_EQ(static_cast<GLuint>(bound),
               c.boundSlot < 0 ? foreignTexture : textureIds[c.boundSlot]);
 
+    const bool foreign = c.start == Start::kForeign;
     GLint depth;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
-    EXPECT_EQ(depth, c.stackDepth);
+    EXPECT_EQ(depth, foreign ? 2 : 1);
     GLfloat matrix[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
-    const float translation[3] = {c.start == Start::kForeign ? 1.0f : 0.0f,
-                                  c.start == Start::kForeign ? 2.0f : 0.0f, c.cameraZ};
+    const float translation[3] = {foreign ? 1.0f : 0.0f, foreign ? 2.0f : 0.0f,
+                                  foreign ? 3.0f : -5.0f};
     for (int i = 0; i < 16; ++i) {
         const float identity = (i % 5 == 0) ? 1.0f : 0.0f;
         EXPECT_EQ(matrix[i], i >= 12 && i < 15 ? translation[i - 12] : identity)
