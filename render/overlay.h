@@ -12,7 +12,7 @@ extern Strobe strobe2;  // drawn by drawStrobe2, scene 8 only
 
 // A textured quad at eye depth -20.24 in grey fadeLevel; blends with the caller's factors.
 void drawOverlay(int slot, float scaleX, float scaleY);
-void drawStrobe();
-void drawStrobe2();
+void drawStrobe();   // leaves blend (DST_COLOR, ZERO) on, texturing on, colour strobe1's grey
+void drawStrobe2();  // the same with strobe2, after drawStrobe in scene 8
 void advanceStrobe1(Strobe& strobe, float step);  // one call's fall/turn/rise, step = frameStep
 void advanceStrobe2(Strobe& strobe, float step);

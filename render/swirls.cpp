@@ -1,9 +1,118 @@
+// Every swirl sets what it draws with: texturing on, its own blend factors with blending on, the
+// depth test off, its colours and textures; the modelview matrix it finds is restored. It leaves
+// texturing on, blending on with (DST_COLOR, ZERO), the depth test off, the overlay's texture
+// bound and the colour fadeLevel grey (alpha 1).
 #include "render/swirls.h"
 
-void swirlGrey() {}
-void emberLayer() {}
-void swirlBallCloud() {}
-void swirlBallCloudRed() {}
-void swirlBallMask3() {}
-void swirlTexture00() {}
-void swirlCloud() {}
+#include <GL/gl.h>
+
+#include "assets/textures.h"
+#include "render/overlay.h"
+#include "render/scene.h"
+
+constexpr int kQuadsPerFan = 16;
+
+// The members differ only in these fields.
+struct SwirlMember {
+    int pass1Slot;
+    GLenum pass1Source, pass1Destination;  // blend factors of pass 1
+    float red, green, blue;                // pass 1 colour, times fadeLevel
+    int pass1Repeats;                      // times each pass 1 quad is sent
+    int pass2Slot;
+    bool addPass2;       // switch to (ONE, ONE) before pass 2; otherwise pass 1's factors stay
+    bool recolourPass2;  // set the colour again before pass 2; otherwise pass 1's stays current
+    bool turnY, turnZ;   // step rotation about y, then about z
+    int overlaySlot;
+    float overlayScaleX;
+};
+
+enum SwirlName { kGrey, kEmber, kBallCloud, kBallCloudRed, kBallMask3, kTexture00, kCloud };
+
+static const SwirlMember swirlMembers[] = {
+    // kGrey
+    {6, GL_ONE, GL_ONE, 0.12f, 0.12f, 0.12f, 1, 2, false, true, true, true, 5, 14.3f},
+    // kEmber
+    {6, GL_ONE, GL_ONE, 0.042f, 0.02f, 0.008f, 2, 2, false, false, true, true, 5, 14.3f},
+    // kBallCloud
+    {7, GL_DST_COLOR, GL_ZERO, 0.12f, 0.12f, 0.12f, 1, 8, true, true, true, true, 5, 14.3f},
+    // kBallCloudRed
+    {7, GL_DST_COLOR, GL_ZERO, 0.12f, 0.06f, 0.06f, 1, 8, true, false, true, false, 5, 14.3f},
+    // kBallMask3
+    {7, GL_ONE, GL_ONE, 0.012f, 0.012f, 0.012f, 1, 0, false, false, true, false, 17, 12.3f},
+    // kTexture00
+    {18, GL_ONE, GL_ONE, 0.042f, 0.042f, 0.042f, 1, 2, false, false, false, true, 5, 14.3f},
+    // kCloud
+    {8, GL_ONE, GL_ONE, 0.042f, 0.042f, 0.042f, 1, 0, false, false, false, true, 5, 14.3f},
+};
+
+static void setSwirlColour(const SwirlMember& member) {
+    glColor3f(member.red * fadeLevel, member.green * fadeLevel, member.blue * fadeLevel);
+}
+
+// Quad k is drawn under k step rotations, so the fan opens as the step angle grows. The quad is
+// skewed, not a rectangle: the picture is sheared across it.
+static void drawFan(const SwirlMember& member, float stepAngle, int repeats) {
+    for (int quad = 0; quad < kQuadsPerFan; ++quad) {
+        if (member.turnY) glRotatef(stepAngle, 0.0f, 1.0f, 0.0f);
+        if (member.turnZ) glRotatef(stepAngle, 0.0f, 0.0f, 1.0f);
+        glBegin(GL_QUADS);
+        for (int copy = 0; copy < repeats; ++copy) {
+            glTexCoord2f(0.0f, 1.0f);
+            glVertex3f(-9.0f, -4.5f, 0.0f);
+            glTexCoord2f(0.0f, 0.0f);
+            glVertex3f(-4.5f, 4.5f, 0.0f);
+            glTexCoord2f(1.0f, 0.0f);
+            glVertex3f(4.5f, 9.0f, 0.0f);
+            glTexCoord2f(1.0f, 1.0f);
+            glVertex3f(4.5f, -4.5f, 0.0f);
+        }
+        glEnd();
+    }
+}
+
+// Both passes start from the identity: the camera the compositor applied has no effect here.
+static void drawPass(const SwirlMember& member, int slot, float stepAngle, bool setColour,
+                     int repeats) {
+    glPushMatrix();
+    glBindTexture(GL_TEXTURE_2D, textureIds[slot]);
+    glLoadIdentity();
+    glTranslatef(0.0f, -1.0f, -6.0f);
+    if (setColour) setSwirlColour(member);
+    drawFan(member, stepAngle, repeats);
+    glPopMatrix();
+}
+
+static void drawSwirl(const SwirlMember& member) {
+    glEnable(GL_TEXTURE_2D);
+    glBlendFunc(member.pass1Source, member.pass1Destination);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    const float stepAngle = spinAngle * 0.1f;  // degrees, the same for both passes
+    drawPass(member, member.pass1Slot, stepAngle, true, member.pass1Repeats);
+    if (member.addPass2) glBlendFunc(GL_ONE, GL_ONE);
+    drawPass(member, member.pass2Slot, stepAngle, member.recolourPass2, 1);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    drawOverlay(member.overlaySlot, member.overlayScaleX, 1.7f);
+}
+
+void swirlGrey() {
+    drawSwirl(swirlMembers[kGrey]);
+}
+void emberLayer() {
+    drawSwirl(swirlMembers[kEmber]);
+}
+void swirlBallCloud() {
+    drawSwirl(swirlMembers[kBallCloud]);
+}
+void swirlBallCloudRed() {
+    drawSwirl(swirlMembers[kBallCloudRed]);
+}
+void swirlBallMask3() {
+    drawSwirl(swirlMembers[kBallMask3]);
+}
+void swirlTexture00() {
+    drawSwirl(swirlMembers[kTexture00]);
+}
+void swirlCloud() {
+    drawSwirl(swirlMembers[kCloud]);
+}

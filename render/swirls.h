@@ -1,4 +1,5 @@
-// render/swirls.h: fans of sixteen additive quads that wind open as spinAngle grows.
+// render/swirls.h: two fans of sixteen textured quads that wind open as spinAngle grows, then a
+// picture overlay that masks them. Called by renderFrame only.
 // inherits nothing it draws with; leaves blend (DST_COLOR, ZERO) on, depth test off,
 // the overlay's texture bound, colour fadeLevel grey.
 #pragma once
