@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/window.h"
+
 static SDL_Window* offscreenWindow;
 static SDL_GLContext offscreenContext;
 
@@ -30,6 +32,7 @@ bool createOffscreenContext(int width, int height, std::string& error) {
         destroyOffscreenContext();
         return false;
     }
+    pinLoadedLibraries();
     return true;
 }
 

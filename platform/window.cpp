@@ -1,6 +1,8 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <csignal>
 #include <cstdio>
@@ -13,9 +15,9 @@ static WindowProc windowProc;
 static Uint32 quitRequestEvent;  // our own event type: the quit request, as apart from SDL_QUIT
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizerOwnsCrashSignals = true;
+constexpr bool kSanitizerBuild = true;
 #else
-constexpr bool kSanitizerOwnsCrashSignals = false;
+constexpr bool kSanitizerBuild = false;
 #endif
 
 // A crash must not leave the desktop at 800 x 600. SDL_Quit is not async-signal-safe, but the
@@ -26,7 +28,7 @@ static void restoreDesktopOnCrash(int signalNumber) {
 }
 
 static void catchCrashSignals() {
-    if (kSanitizerOwnsCrashSignals) return;  // keep the sanitizers' own reports
+    if (kSanitizerBuild) return;  // keep the sanitizers' own reports
     struct sigaction action {};
     action.sa_handler = restoreDesktopOnCrash;
     action.sa_flags = SA_RESETHAND;
@@ -79,6 +81,7 @@ GlContextStatus createGlContext() {
     glContext = SDL_GL_CreateContext(mainWindow);
     if (!glContext) return GlContextStatus::NoContext;
     if (SDL_GL_MakeCurrent(mainWindow, glContext) != 0) return GlContextStatus::NotCurrent;
+    pinLoadedLibraries();
     // SDL chose the visual when it made the window; refuse one that lacks what the show needs.
     int doubleBuffer = 0, depthBits = 0, redBits = 0;
     SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffer);
@@ -98,6 +101,17 @@ void releaseGlContext() {
     SDL_GL_MakeCurrent(mainWindow, nullptr);
     SDL_GL_DeleteContext(glContext);
     glContext = nullptr;
+}
+
+static int pinLibrary(dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && *info->dlpi_name) {
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
+
+void pinLoadedLibraries() {
+    if (kSanitizerBuild) dl_iterate_phdr(pinLibrary, nullptr);
 }
 
 bool glContextIsCurrent() {

@@ -49,7 +49,11 @@ uint32_t clockMs();  // milliseconds since start-up; wraps modulo 2^32
 void showErrorMessage(const char* text, const char* detail = nullptr);
 const char* platformError();  // the last SDL error text
 
-void shutdownPlatform();  // closes the window and SDL; the desktop mode comes back with it
+void shutdownPlatform();
+
+// In sanitizer builds: keeps every loaded library (the GL driver among them) mapped until exit,
+// so that leak reports inside it keep their module names and its suppressions match.
+void pinLoadedLibraries();  // closes the window and SDL; the desktop mode comes back with it
 
 // Maps an SDL key code to its Windows virtual-key code; 0 for keys that have none.
 int virtualKeyFromSdl(int32_t sdlKey);
