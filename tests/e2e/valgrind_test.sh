@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Five seconds of the show under valgrind's memcheck: no invalid read or write, no use of
+# uninitialised memory, from the project's code. Start-up under memcheck takes a while.
+source "$(dirname "$0")/lib.sh"
+
+start_server xvfb
+(cd "$DEMO_BINARY_DIR" && exec env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 valgrind \
+  --error-exitcode=3 --track-origins=no --num-callers=30 \
+  --suppressions="$DEMO_SOURCE_DIR/tests/valgrind.supp" "$demo") 2>"$scratch/stderr" &
+demo_pid=$!
+"$xprobe" wait-window "OpenGL demo" 240 >/dev/null || fail "no window under valgrind"
+sleep 5
+# Each frame takes seconds under memcheck; press Escape until the frame that sees it has ended.
+for _ in $(seq 60); do
+  kill -0 "$demo_pid" 2>/dev/null || break
+  xdotool key Escape
+  sleep 5
+done
+wait_demo 10
+grep -E 'ERROR SUMMARY' "$scratch/stderr" >&2 || true
+[ "$exit_code" -eq 0 ] || fail "exit code $exit_code under valgrind (3: memcheck found errors)"
+echo "ok: five seconds of the show under memcheck"
