@@ -10,13 +10,10 @@ start_server xvfb
 demo_pid=$!
 "$xprobe" wait-window "OpenGL demo" 240 >/dev/null || fail "no window under valgrind"
 sleep 5
-# Each frame takes seconds under memcheck; press Escape until the frame that sees it has ended.
-for _ in $(seq 60); do
-  kill -0 "$demo_pid" 2>/dev/null || break
-  xdotool key Escape
-  sleep 5
-done
-wait_demo 10
+# Ended by SIGTERM, one of the ordinary ways out: under memcheck the X key events of a test
+# driver do not reliably reach the window.
+kill -TERM "$demo_pid"
+wait_demo 240
 grep -E 'ERROR SUMMARY' "$scratch/stderr" >&2 || true
 [ "$exit_code" -eq 0 ] || fail "exit code $exit_code under valgrind (3: memcheck found errors)"
 echo "ok: five seconds of the show under memcheck"

@@ -15,6 +15,8 @@ escape)
   # The 50-pixel bands above and below the picture keep the clear colour.
   bands=$("$xprobe" pixels 10 0 400 25 790 49 10 550 400 575 790 599 | sort -u)
   [ "$bands" = "0 0 0" ] || fail "letterbox bands are not black: $bands"
+  picture=$("$xprobe" pixels 400 300 300 300 500 300 400 250 400 350 | sort -u)
+  [ "$picture" != "0 0 0" ] || fail "the picture between the bands is black"
   xdotool key Escape
   wait_demo 5
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
