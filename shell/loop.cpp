@@ -31,7 +31,7 @@ bool framePass() {
     lastFrameTime = now;
     renderFrame();
     frameSources.present();
-    if (keyDown[27] != 0 || showFinished == 1) {
+    if (keyDown[27] != 0 || escapePressed || showFinished == 1) {
         shutdownDemo();
         return true;
     }

@@ -10,6 +10,7 @@
 #include "shell/loop.h"
 
 int keyDown[256];
+bool escapePressed;
 bool startupFailed;
 
 // A failure while the window is made: nothing will be switched, shown or drawn.
@@ -54,6 +55,7 @@ void windowProc(const WindowEvent& event) {
             break;
         case WindowMessage::KeyDown:
             if (event.a >= 0 && event.a < 256) keyDown[event.a] = 1;
+            if (event.a == 27) escapePressed = true;
             break;
         case WindowMessage::KeyUp:
             if (event.a >= 0 && event.a < 256) keyDown[event.a] = 0;

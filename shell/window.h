@@ -3,7 +3,10 @@
 
 #include "platform/window.h"
 
-extern int keyDown[256];    // 1 while the key with that virtual-key code is down; [27] is Escape
+extern int keyDown[256];  // 1 while the key with that virtual-key code is down; [27] is Escape
+// Set by any press of Escape and never cleared: a press and release that both arrive while a
+// slow frame is drawn still end the show after the next frame.
+extern bool escapePressed;
 extern bool startupFailed;  // set when the window, its context or the assets could not be made
 
 // Starts everything and runs the main loop: 0 when no window could be made, 1 when the loop ends.

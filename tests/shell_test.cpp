@@ -207,3 +207,31 @@ TEST_F(View, SceneOutsideTheTableDrawsAClearedFrameAndStillTurns) {
     EXPECT_EQ(pixel[2], 255);
     EXPECT_EQ(pixel[0], 0);
 }
+
+static uint32_t virtualNow;
+static uint32_t readVirtualClock() {
+    return virtualNow;
+}
+static int presentedFrames;
+static void countPresent() {
+    ++presentedFrames;
+}
+
+using FramePass = GlContextTest;
+
+// Frames are slow on a software renderer: a tap of Escape whose press and release are both
+// taken before the next frame pass must still end the show after that frame.
+TEST_F(FramePass, ATapOfEscapeBetweenFramesEndsTheShowAfterTheNextFrame) {
+    frameSources = {readVirtualClock, countPresent};
+    playbackPosition = readFakePosition;
+    fakePosition = 1000;
+    lastFrameTime = 0;
+    virtualNow = 16;
+    EXPECT_FALSE(framePass());
+    EXPECT_EQ(frameStep, 0.21333334f);
+    windowProc({WindowMessage::KeyDown, 27, 0});
+    windowProc({WindowMessage::KeyUp, 27, 0});
+    virtualNow = 32;
+    EXPECT_TRUE(framePass());
+    EXPECT_EQ(presentedFrames, 2);
+}

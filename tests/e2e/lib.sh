@@ -8,9 +8,20 @@ scratch=$(mktemp -d)
 server_pid=
 demo_pid=
 
+# A test that failed may leave the demo running: ask it to end, then make it.
+stop() {
+  local pid=$1
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null || true
+}
+
 cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  [ -n "$demo_pid" ] && stop "$demo_pid"
+  [ -n "$server_pid" ] && stop "$server_pid"
   wait 2>/dev/null || true
   rm -rf "$scratch"
 }
