@@ -10,9 +10,7 @@ start_server xvfb
 demo_pid=$!
 "$xprobe" wait-window "OpenGL demo" 240 >/dev/null || fail "no window under valgrind"
 sleep 5
-# Ended by SIGTERM, one of the ordinary ways out: under memcheck the X key events of a test
-# driver do not reliably reach the window.
-kill -TERM "$demo_pid"
+xdotool key Escape
 wait_demo 240
 grep -E 'ERROR SUMMARY' "$scratch/stderr" >&2 || true
 [ "$exit_code" -eq 0 ] || fail "exit code $exit_code under valgrind (3: memcheck found errors)"
