@@ -58,7 +58,7 @@ bool initVideo() {
     return quitRequestEvent != static_cast<Uint32>(-1);
 }
 
-bool createMainWindow(const char* title, int width, int height, WindowProc proc) {
+void requestShowPixelFormat() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -66,6 +66,10 @@ bool createMainWindow(const char* title, int width, int height, WindowProc proc)
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+bool createMainWindow(const char* title, int width, int height, WindowProc proc) {
+    requestShowPixelFormat();
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     mainWindow = SDL_CreateWindow(title, 0, 0, width, height, flags);
     if (!mainWindow) return false;

@@ -25,7 +25,10 @@ enum class PollResult { Empty, Handled, Quit };
 
 enum class GlContextStatus { Ok, NoPixelFormat, NoContext, NotCurrent };
 
-bool initVideo();  // false when no video device can be opened; see platformError()
+bool initVideo();
+// The GL attributes of every window the show draws in, asked for before the window is made:
+// double-buffered RGBA, 8 bits a channel, 16-bit depth, no stencil.
+void requestShowPixelFormat();  // false when no video device can be opened; see platformError()
 // Creates the hidden, borderless window at (0, 0) and sends it Create, then the first Size.
 bool createMainWindow(const char* title, int width, int height, WindowProc proc);
 // Double-buffered RGBA context, 8 bits a channel, 16-bit depth, made current on this thread.
