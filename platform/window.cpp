@@ -145,6 +145,8 @@ void restoreDisplayMode() {
 void showMainWindow() {
     SDL_ShowWindow(mainWindow);
     SDL_RaiseWindow(mainWindow);
+    // Keys must reach the window even where no window manager hands it the focus.
+    SDL_SetWindowInputFocus(mainWindow);
 }
 
 void showPointer(bool visible) {
