@@ -23,16 +23,6 @@ expect_refused() {
   expect_stderr "$1"
 }
 
-# expect_show_runs: the show starts, switches the mode, and Escape ends it with exit 0.
-expect_show_runs() {
-  "$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
-  sleep 1
-  [ "$(screen_size)" = "800x600" ] || fail "screen is $(screen_size) while the show runs"
-  xdotool key Escape
-  wait_demo 10
-  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
-}
-
 start_server xorg
 case=${1:?}
 file=${2:-}

@@ -86,4 +86,14 @@ dismiss_error_box() {
   done
 }
 
+# expect_show_runs: the show starts, switches the mode (under Xorg), and Escape ends it, exit 0.
+expect_show_runs() {
+  "$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
+  sleep 1
+  [ "$(screen_size)" = "800x600" ] || fail "screen is $(screen_size) while the show runs"
+  xdotool key Escape
+  wait_demo 10
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
+}
+
 screen_size() { "$xprobe" screen; }

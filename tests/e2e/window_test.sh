@@ -25,12 +25,7 @@ mode-switch)
   start_server xorg
   [ "$(screen_size)" = "1024x768" ] || fail "the test server starts at $(screen_size)"
   start_demo
-  "$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
-  sleep 1
-  [ "$(screen_size)" = "800x600" ] || fail "screen is $(screen_size) while the show runs"
-  xdotool key Escape
-  wait_demo 5
-  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
+  expect_show_runs
   [ "$(screen_size)" = "1024x768" ] || fail "screen left at $(screen_size) after Escape"
   ;;
 wm-close)
