@@ -185,6 +185,7 @@ TEST(GoldenFrames, EachSceneLooksAsStoredInsideABlackLetterbox) {
             << which << ": the picture is mostly black";
 
         if (update) {
+            if (HasFailure()) continue;  // a broken letterbox is not stored
             fs::create_directories(goldenPath(frame.scene).parent_path());
             EXPECT_TRUE(writePng(goldenPath(frame.scene).c_str(), frame.rgb.data(), kFrameWidth,
                                  kFrameHeight, true, error))
