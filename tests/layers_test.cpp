@@ -96,7 +96,8 @@ static const SwirlCase swirlCases[] = {
 
 // A layer alone starts from the foreign state below, a whole scene from the initial GL state.
 // Either way the modelview matrix must come out as it went in: the foreign translation by
-// (1, 2, 3) one push deep, or the scene's straight camera, (0, 0, -5), at the bottom.
+// (1, 2, 3) one push deep, or the scene's straight camera, (0, 0, -5), at the bottom. The scenes
+// whose mesh layers move the camera's matrix itself leave only the stack depth as they found it.
 enum class Start { kForeign, kInitial };
 
 struct StateCase {
@@ -106,8 +107,9 @@ struct StateCase {
     bool blend;
     GLenum source, destination;
     bool depthTest, texturing;
-    float grey;     // current colour (grey, grey, grey, 1)
-    int boundSlot;  // slot whose texture is bound, or -1 for the foreign texture
+    float grey;       // current colour (grey, grey, grey, 1)
+    int boundSlot;    // slot whose texture is bound, or -1 for the foreign texture
+    bool matrixKept;  // false: a mesh layer's transform is left on the camera; not compared
 };
 
 // The foreign start: the opposite of what the layers set, wherever a layer might wrongly touch it.
@@ -126,25 +128,31 @@ static void renderScene() {
 // set the colour last.
 // clang-format off
 static const StateCase stateCases[] = {
-    //                                                        blend  source        destination             depth  tex    grey  slot
-    {"drawOverlay",       drawTestOverlay,   Start::kForeign, false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true,  false, 0.5f,  3},
-    {"drawStrobe",        drawStrobe,        Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                true,  true,  0.8f, -1},
-    {"drawStrobe2",       drawStrobe2,       Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                true,  true,  0.7f, -1},
-    {"swirlGrey",         swirlGrey,         Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5},
-    {"emberLayer",        emberLayer,        Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5},
-    {"swirlBallCloud",    swirlBallCloud,    Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5},
-    {"swirlBallCloudRed", swirlBallCloudRed, Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5},
-    {"swirlBallMask3",    swirlBallMask3,    Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f, 17},
-    {"swirlTexture00",    swirlTexture00,    Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5},
-    {"swirlCloud",        swirlCloud,        Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5},
-    {"blastLayer",        blastLayer,        Start::kForeign, true,  GL_ONE,       GL_ONE,                 false, false, 0.5f, 15},
-    {"scene3",            renderScene<3>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5},
-    {"scene4",            renderScene<4>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f, 17},
-    {"scene5",            renderScene<5>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5},
-    {"scene6",            renderScene<6>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5},
-    {"scene8",            renderScene<8>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.7f, 15},
-    {"scene10",           renderScene<10>,   Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5},
-    {"scene11",           renderScene<11>,   Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5},
+    //                                                        blend  source        destination             depth  tex    grey  slot  matrix
+    {"drawOverlay",       drawTestOverlay,   Start::kForeign, false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true,  false, 0.5f,  3, true},
+    {"drawStrobe",        drawStrobe,        Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                true,  true,  0.8f, -1, true},
+    {"drawStrobe2",       drawStrobe2,       Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                true,  true,  0.7f, -1, true},
+    {"swirlGrey",         swirlGrey,         Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5, true},
+    {"emberLayer",        emberLayer,        Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5, true},
+    {"swirlBallCloud",    swirlBallCloud,    Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5, true},
+    {"swirlBallCloudRed", swirlBallCloudRed, Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5, true},
+    {"swirlBallMask3",    swirlBallMask3,    Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f, 17, true},
+    {"swirlTexture00",    swirlTexture00,    Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5, true},
+    {"swirlCloud",        swirlCloud,        Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5, true},
+    {"blastLayer",        blastLayer,        Start::kForeign, true,  GL_ONE,       GL_ONE,                 false, false, 0.5f, 15, true},
+    {"scene3",            renderScene<3>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5, true},
+    {"scene4",            renderScene<4>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f, 17, true},
+    {"scene5",            renderScene<5>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5, true},
+    {"scene6",            renderScene<6>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5, true},
+    {"scene8",            renderScene<8>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.7f, 15, true},
+    {"scene10",           renderScene<10>,   Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5, true},
+    {"scene11",           renderScene<11>,   Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5, true},
+    // Whole scenes with mesh layers, through their real neighbours (the ember layer and the
+    // strobe): the strobe's state on top, the depth test as the last layer that set it left it.
+    {"scene1",            renderScene<1>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                true,  true,  0.8f,  4, false},
+    {"scene2",            renderScene<2>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                true,  true,  0.8f,  5, false},
+    {"scene7",            renderScene<7>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5, false},
+    {"scene9",            renderScene<9>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5, false},
 };
 // clang-format on
 
@@ -205,6 +213,7 @@ TEST_P(LayerState, LeavesWhatTheNextLayerInherits) {
     GLint depth;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     EXPECT_EQ(depth, foreign ? 2 : 1);
+    if (!c.matrixKept) return;
     GLfloat matrix[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
     const float translation[3] = {foreign ? 1.0f : 0.0f, foreign ? 2.0f : 0.0f,

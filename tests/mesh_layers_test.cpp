@@ -2,6 +2,7 @@
 // (read back in feedback mode), the state they leave for the next layer, their per-call
 // sequences, and the pixels where a fault would show.
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <cmath>
 #include <cstdio>
@@ -497,6 +498,55 @@ TEST_F(MeshLayersTest, WireLinesCarryTheSolidPassLastTexCoordInGreyFade) {
     const float solidAB = solid[0].corners[1].x - solid[0].corners[0].x;
     const float wireAB = lines[0].corners[1].x - lines[0].corners[0].x;
     EXPECT_NEAR(wireAB, 1.8f * solidAB, 1e-2f);
+}
+
+// The wire layer sets neither colour nor depth test: its solid pass draws with what the frame
+// before left, through the real neighbours. Two triangles, the nearer first, overlap where the
+// mesh origin lands; a depth test hides the farther one there.
+TEST_F(MeshLayersTest, WireSolidPassDrawsWithTheFrameBeforesGreyAndDepthTest) {
+    const TexCoord mid = {0.5f, 0.5f};
+    setObj2.meshes[0] = makeMesh(
+        {{-20, -20, 2}, {20, -20, 2}, {0, 20, 2}, {-20, -20, -2}, {20, -20, -2}, {0, 20, -2}},
+        {{{0, 1, 2}}, {{3, 4, 5}}}, {mid, mid, mid, mid, mid, mid});
+    setObj2.count = 1;
+    paintSlot(2, 0, 0, 100);  // the meshes; the ember layer's second pass adds it very dimly
+    paintSlot(6, 0, 0, 0);    // the ember layer's first pass
+    paintSlot(9, 0, 0, 0);    // the wire overlay adds nothing; the white masks keep the frame
+    fadeLevel = 1.0f;
+    spinAngle = 0.0f;
+    frameStep = 0.0f;
+
+    // Right after the set-up the depth test is on; from the second frame on the ember layer has
+    // turned it off. A strobe at 1 keeps the inherited colour white in both frames.
+    strobe1 = {1.0f, 0};
+    sceneId = 7;
+    renderFrame();
+    GLdouble modelview[16], projection[16], x, y, z;
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);  // the camera with the mesh transform
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    ASSERT_TRUE(gluProject(0, 0, 0, modelview, projection, viewport, &x, &y, &z));
+    const int px = static_cast<int>(x), py = static_cast<int>(y);
+    const Pixel first = readPixel(px, py);
+    renderFrame();
+    const Pixel second = readPixel(px, py);
+    EXPECT_GE(first.b, 100) << "the nearer triangle at (" << px << ", " << py << ")";
+    EXPECT_NEAR(second.b - first.b, 100, 2)
+        << "the farther triangle, hidden in the first frame only: " << first.b << " then "
+        << second.b;
+
+    // Scene 11 comes before scene 7 on the timeline; its strobe's grey colours the solid pass.
+    strobe1 = {0.8f, 1};
+    sceneId = 11;
+    renderFrame();
+    sceneId = 7;
+    const auto sent = captureFeedback(renderFrame);
+    ASSERT_GE(sent.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_FALSE(sent[k].line);
+        for (const Corner& c : sent[k].corners) expectGrey(c, 0.8f, "solid triangle corner");
+    }
 }
 
 TEST_F(MeshLayersTest, FaceShowsEachFlipBookPictureForThreeCalls) {
