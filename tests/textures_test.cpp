@@ -130,7 +130,9 @@ TEST_F(TextureTable, EveryLevelMatchesWhatGluBuildsFromThePicture) {
     ScratchDir dir(true);
     for (int slot = 0; slot < kTextureSlotCount - 1; ++slot) {
         const int* size = kSizes[slot % (sizeof kSizes / sizeof kSizes[0])];
-        dir.write(std::string("data/") + kFiles[slot], busyJpeg(size[0], size[1]));
+        std::vector<uint8_t> pixels(static_cast<size_t>(size[0] * size[1] * 3));
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * i % 251);
+        dir.write(std::string("data/") + kFiles[slot], encodeJpeg(size[0], size[1], pixels));
     }
     std::string error;
     ASSERT_TRUE(loadTextures(error)) << error;
