@@ -1,12 +1,19 @@
 #include "assets/textures.h"
 
 #include <GL/glu.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "assets/jpeg.h"
 
 GLuint textureIds[kTextureSlotCount];
 
 constexpr int kPictureCount = kTextureSlotCount - 1;  // the last slot never gets a picture
+constexpr int kMaxDecoders = 8;
 
 static const char* const kSlotFiles[kPictureCount] = {
     "data/tex1.jpg",   "data/tex2.jpg",  "data/tex3.jpg",      "data/tex4.jpg",
@@ -20,28 +27,158 @@ static const char* const kSlotFiles[kPictureCount] = {
 static const int kDecodeOrder[kPictureCount] = {5,  0,  1,  2,  3,  4,  6,  7,  8, 9,
                                                 10, 11, 12, 13, 14, 15, 16, 17, 18};
 
-// Decoding stays on this thread: nineteen 256 x 256 pictures take about 4 ms here, against 8 ms
-// for building their mip-maps, which has to happen on the GL thread anyway.
-bool loadTextures(std::string& error) {
-    static Image images[kPictureCount];  // by slot
-    for (int slot : kDecodeOrder) {
-        if (!loadJpeg(kSlotFiles[slot], images[slot], error)) return false;
+// Levels 1 and down, each in rows padded to 4 bytes like the picture itself; empty for the
+// pictures that GLU builds.
+struct MipChain {
+    std::vector<std::vector<uint8_t>> levels;
+};
+
+struct Picture {
+    Image image;
+    MipChain chain;
+    bool decoded;
+    std::string error;
+};
+
+static bool isPowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// GLU packs its first halved level tightly but uploads it as if its rows were padded to 4
+// bytes, so where those rows are not a multiple of 4 bytes long (and there is more than one)
+// its level 1 comes out skewed, read partly from past its buffer. Such pictures, and those with
+// sides GLU scales, stay with GLU; for the others our chain is byte for byte GLU's.
+static bool chainMatchesGlu(int width, int height) {
+    if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || (width == 1 && height == 1)) return false;
+    const int width1 = std::max(width / 2, 1);
+    const int height1 = std::max(height / 2, 1);
+    return height1 == 1 || width1 * 3 % 4 == 0;
+}
+
+// The box filter gluBuild2DMipmaps applies to unsigned bytes, so that every level comes out
+// byte for byte as GLU would make it: each texel is the mean of its 2 x 2 parents rounded half
+// up, or of its 2 parents rounded down once one side has reached 1.
+static void halveLevel(const uint8_t* in, int width, int height, uint8_t* out) {
+    const int outWidth = std::max(width / 2, 1);
+    const int outHeight = std::max(height / 2, 1);
+    const size_t inRow = static_cast<size_t>(imageRowLength(width));
+    const size_t outRow = static_cast<size_t>(imageRowLength(outWidth));
+    if (width > 1 && height > 1) {
+        for (int y = 0; y < outHeight; ++y) {
+            const uint8_t* top = in + 2 * static_cast<size_t>(y) * inRow;
+            const uint8_t* bottom = top + inRow;
+            uint8_t* row = out + static_cast<size_t>(y) * outRow;
+            for (int x = 0; x < outWidth * 3; x += 3) {
+                for (int c = 0; c < 3; ++c) {
+                    const int a = 2 * x + c;
+                    row[x + c] = static_cast<uint8_t>(
+                        (top[a] + top[a + 3] + bottom[a] + bottom[a + 3] + 2) / 4);
+                }
+            }
+        }
+        return;
     }
+    // One row or one column: neighbours along the long side.
+    const size_t step = height == 1 ? 3 : inRow;
+    const size_t outStep = height == 1 ? 3 : outRow;
+    const int count = std::max(outWidth, outHeight);
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* first = in + 2 * static_cast<size_t>(i) * step;
+        uint8_t* texel = out + static_cast<size_t>(i) * outStep;
+        for (int c = 0; c < 3; ++c)
+            texel[c] = static_cast<uint8_t>((first[c] + first[step + c]) / 2);
+    }
+}
+
+static void buildMipChain(const Image& image, MipChain& chain) {
+    chain.levels.clear();
+    int width = image.width, height = image.height;
+    const uint8_t* source = image.pixels.data();
+    while (width > 1 || height > 1) {
+        const int nextWidth = std::max(width / 2, 1);
+        const int nextHeight = std::max(height / 2, 1);
+        chain.levels.emplace_back(static_cast<size_t>(imageRowLength(nextWidth)) * nextHeight);
+        halveLevel(source, width, height, chain.levels.back().data());
+        source = chain.levels.back().data();
+        width = nextWidth;
+        height = nextHeight;
+    }
+}
+
+// Pictures are independent, so a few threads take them in turn; only the decoding and the
+// mip chains run there, never GL.
+static void decodePictures(Picture* pictures) {
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < kPictureCount; i = next++) {
+            const int slot = kDecodeOrder[i];
+            Picture& p = pictures[slot];
+            std::vector<std::vector<uint8_t>>().swap(p.chain.levels);  // from a failed load
+            p.decoded = loadJpeg(kSlotFiles[slot], p.image, p.error);
+            if (p.decoded && chainMatchesGlu(p.image.width, p.image.height)) {
+                buildMipChain(p.image, p.chain);
+            }
+        }
+    };
+    const int threads =
+        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxDecoders);
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        helpers.emplace_back([&] {
+            pthread_setname_np(pthread_self(), "picture decoder");
+            work();
+        });
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+// The levels as gluBuild2DMipmaps would upload them; rows padded to 4 bytes meet GL's default
+// unpack alignment, so the pixel-store state is not touched.
+static void uploadMipChain(const Image& image, const MipChain& chain) {
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, image.width, image.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+    int width = image.width, height = image.height;
+    for (size_t level = 0; level < chain.levels.size(); ++level) {
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level + 1), 3, width, height, 0, GL_RGB,
+                     GL_UNSIGNED_BYTE, chain.levels[level].data());
+    }
+}
+
+bool loadTextures(std::string& error) {
+    static Picture pictures[kPictureCount];  // by slot
+    decodePictures(pictures);
+    for (int slot : kDecodeOrder) {
+        if (!pictures[slot].decoded) {
+            error = pictures[slot].error;
+            return false;
+        }
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     glGenTextures(kTextureSlotCount, textureIds);
     for (int slot = 0; slot < kPictureCount; ++slot) {
-        Image& image = images[slot];
+        Picture& picture = pictures[slot];
+        Image& image = picture.image;
         glBindTexture(GL_TEXTURE_2D, textureIds[slot]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        // Rows are padded to 4 bytes, which is GL's default unpack alignment.
-        const GLint result = gluBuild2DMipmaps(GL_TEXTURE_2D, 3, image.width, image.height, GL_RGB,
-                                               GL_UNSIGNED_BYTE, image.pixels.data());
-        if (result != 0) {
-            error = std::string(kSlotFiles[slot]) + ": cannot build mip-maps: " +
-                    reinterpret_cast<const char*>(gluErrorString(static_cast<GLenum>(result)));
-            return false;
+        if (!picture.chain.levels.empty() && image.width <= maxSize && image.height <= maxSize) {
+            uploadMipChain(image, picture.chain);
+        } else {
+            // Rows are padded to 4 bytes, which is GL's default unpack alignment.
+            const GLint result = gluBuild2DMipmaps(GL_TEXTURE_2D, 3, image.width, image.height,
+                                                   GL_RGB, GL_UNSIGNED_BYTE, image.pixels.data());
+            if (result != 0) {
+                error = std::string(kSlotFiles[slot]) + ": cannot build mip-maps: " +
+                        reinterpret_cast<const char*>(gluErrorString(static_cast<GLenum>(result)));
+                return false;
+            }
         }
         std::vector<uint8_t>().swap(image.pixels);  // GL holds its own copy now
+        std::vector<std::vector<uint8_t>>().swap(picture.chain.levels);
     }
     return true;
 }

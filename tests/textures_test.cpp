@@ -1,7 +1,12 @@
 // The texture table: nineteen pictures from data/ into their slots, in a real GL context.
 #include "assets/textures.h"
 
+#include <GL/glu.h>
+
+#include <algorithm>
 #include <set>
+
+#include "assets/jpeg.h"
 
 #include "gl_context.h"
 #include "jpeg_fixture.h"
@@ -114,4 +119,58 @@ TEST_F(TextureTable, FirstBadPictureInDecodeOrderStopsTheLoad) {
         EXPECT_FALSE(loadTextures(error)) << c.name;
         EXPECT_EQ(error, c.message) << c.name;
     }
+}
+
+// The chain must be byte for byte what GLU's box filter makes, on busy pictures where any other
+// rounding shows: square, long and thin, down to one row or column, and sides GLU has to scale.
+// (Sizes whose GLU level 1 reads past GLU's own buffer, like 1 x 8, have no defined answer.)
+TEST_F(TextureTable, EveryLevelMatchesWhatGluBuildsFromThePicture) {
+    static const int kSizes[][2] = {{256, 256}, {64, 4},  {8, 64}, {8, 1},     {2, 2},
+                                    {1, 1},     {16, 32}, {5, 3},  {198, 250}, {400, 150}};
+    ScratchDir dir(true);
+    for (int slot = 0; slot < kTextureSlotCount - 1; ++slot) {
+        const int* size = kSizes[slot % (sizeof kSizes / sizeof kSizes[0])];
+        std::vector<uint8_t> pixels(static_cast<size_t>(size[0] * size[1] * 3));
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * i % 251);
+        dir.write(std::string("data/") + kFiles[slot], encodeJpeg(size[0], size[1], pixels));
+    }
+    std::string error;
+    ASSERT_TRUE(loadTextures(error)) << error;
+
+    auto readLevel = [](GLuint texture, int level, int& width, int& height) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        width = levelParameter(level, GL_TEXTURE_WIDTH);
+        height = levelParameter(level, GL_TEXTURE_HEIGHT);
+        std::vector<uint8_t> texels(static_cast<size_t>(std::max(width * height, 0) * 4));
+        if (!texels.empty())
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        return texels;
+    };
+    for (int slot = 0; slot < kTextureSlotCount - 1; ++slot) {
+        Image image;
+        ASSERT_TRUE(loadJpeg((std::string("data/") + kFiles[slot]).c_str(), image, error));
+        GLuint reference = 0;
+        glGenTextures(1, &reference);
+        glBindTexture(GL_TEXTURE_2D, reference);
+        ASSERT_EQ(gluBuild2DMipmaps(GL_TEXTURE_2D, 3, image.width, image.height, GL_RGB,
+                                    GL_UNSIGNED_BYTE, image.pixels.data()),
+                  0);
+        for (int level = 0;; ++level) {
+            int width = 0, height = 0, refWidth = 0, refHeight = 0;
+            const std::vector<uint8_t> got = readLevel(textureIds[slot], level, width, height);
+            const std::vector<uint8_t> want = readLevel(reference, level, refWidth, refHeight);
+            EXPECT_EQ(width, refWidth)
+                << image.width << " x " << image.height << " level " << level;
+            EXPECT_EQ(height, refHeight)
+                << image.width << " x " << image.height << " level " << level;
+            EXPECT_TRUE(got == want) << image.width << " x " << image.height << " level " << level
+                                     << ": texels differ from GLU's";
+            if (refWidth == 0 || (refWidth == 1 && refHeight == 1)) break;
+        }
+        glDeleteTextures(1, &reference);
+    }
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -11,13 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "assets/file_read.h"
 #include "tools/capture/child_process.h"
 
 using Clock = std::chrono::steady_clock;
@@ -36,11 +35,10 @@ static const char* const kPictureFiles[] = {
     "data/man2.jpg",   "data/man3.jpg",  "data/mask2.jpg",    "data/trez.jpg",
     "data/trezbk.jpg", "data/mask3.jpg", "data/texture00.jpg"};
 
+// One read of the whole file, as the loaders do it.
 static bool readBytes(const char* path, std::vector<unsigned char>& bytes) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
+    std::string error;
+    return readWholeFile(path, bytes, error);
 }
 
 // The same files read and decoded with no GL: the mesh bytes read, the pictures to RGB.

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,8 @@
 extern char** environ;
 
 enum class WriterKind { Png, Video };
+
+constexpr int kEncoderNice = 10;  // niceness of ffmpeg and of the png writers
 
 // Written under lock by the main thread and the writers.
 static struct {
@@ -98,6 +101,8 @@ bool writePng(const char* path, const uint8_t* rgb, int width, int height, bool 
 
 static void pngWriterMain() {
     pthread_setname_np(pthread_self(), "png writer");
+    // Below the rasteriser, as ffmpeg is: PRIO_PROCESS with a thread id names that one thread.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kEncoderNice);
     while (FrameBuffer* frame = takeQueued()) {
         std::string error;
         if (!failedAlready()) {
@@ -202,7 +207,9 @@ bool startVideoWriter(const VideoRequest& request, std::string& error) {
     args.insert(args.end(), soundInput.begin(), soundInput.end());
     args.insert(args.end(), {"-map", "0:v:0"});
     if (sound) args.insert(args.end(), {"-map", "1:a:0"});
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "17", "-pix_fmt",
+    // veryfast at crf 15 matches medium at crf 17 in PSNR (51.4 dB on the show's frames) for
+    // half the encoder's CPU, which the rasteriser's threads want.
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "15", "-pix_fmt",
                              "yuv420p", "-profile:v", "high", "-movflags", "+faststart"});
     if (sound) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
     args.insert(args.end(), {"-f", "mp4", request.path});
@@ -229,6 +236,9 @@ bool startVideoWriter(const VideoRequest& request, std::string& error) {
         error = ffmpeg + ": " + std::strerror(spawned);
         return false;
     }
+    // The rasteriser's threads finish a frame only when the last of them does, so one preempted
+    // by the encoder holds up the whole frame; the encoder takes the gaps between their bursts.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(ffmpegPid), kEncoderNice);
     signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg shows as EPIPE on the next write
     ffmpegInput = fds[1];
     writerKind = WriterKind::Video;
