@@ -15,22 +15,30 @@ static_assert(sizeof(Face) == 3 * sizeof(int32_t), "Face must be three packed in
 
 void drawMeshSolid(const Mesh& mesh) {
     assert(mesh.faceCount >= 0 && static_cast<size_t>(mesh.faceCount) <= mesh.faces.size());
-    // Locals, so the loop does not reload the vectors after every opaque GL call.
+    if (mesh.faceCount == 0) return;
     const GLfloat* positions = reinterpret_cast<const GLfloat*>(mesh.positions.data());
     const GLfloat* normals = reinterpret_cast<const GLfloat*>(mesh.normals.data());
     const GLfloat* texCoords = reinterpret_cast<const GLfloat*>(mesh.texCoords.data());
-    const int32_t* corner = reinterpret_cast<const int32_t*>(mesh.faces.data());
-    const int32_t* end = corner + 3 * static_cast<size_t>(mesh.faceCount);
-    glBegin(GL_TRIANGLES);
+    const GLuint* corners = reinterpret_cast<const GLuint*>(mesh.faces.data());
+    // The same triangles, corner by corner, as a glBegin loop would send them, but handed to GL
+    // in one call: every corner is read again from the arrays on every draw; nothing is cached.
     // Indices were range-checked when the file was read (each below vertexCount and below
     // texCoordCount); no check here.
-    for (; corner != end; ++corner) {
-        const size_t i = static_cast<size_t>(*corner);
-        glNormal3fv(normals + 3 * i);
-        glTexCoord2fv(texCoords + 2 * i);
-        glVertex3fv(positions + 3 * i);
-    }
-    glEnd();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions);
+    glNormalPointer(GL_FLOAT, 0, normals);
+    glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+    glDrawElements(GL_TRIANGLES, 3 * mesh.faceCount, GL_UNSIGNED_INT, corners);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    // An array draw leaves the current normal and texture coordinate undefined; the wire loop
+    // drawn next takes them, so they are the last corner's, as a glBegin loop would leave them.
+    const size_t last = corners[3 * static_cast<size_t>(mesh.faceCount) - 1];
+    glNormal3fv(normals + 3 * last);
+    glTexCoord2fv(texCoords + 2 * last);
 }
 
 void drawMeshWire(const Mesh& mesh) {
