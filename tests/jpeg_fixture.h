@@ -35,6 +35,6 @@ inline std::vector<uint8_t> solidJpeg(int width, int height, uint8_t r, uint8_t 
 inline std::vector<uint8_t> busyJpeg(int width, int height) {
     std::vector<uint8_t> pixels;
     for (int i = 0; i < width * height * 3; ++i)
-        pixels.push_back(static_cast<uint8_t>(i * i % 251));
+        pixels.push_back(static_cast<uint8_t>(static_cast<uint64_t>(i) * i % 251));
     return encodeJpeg(width, height, pixels);
 }
