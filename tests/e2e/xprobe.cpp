@@ -76,7 +76,11 @@ static int printPixels(Display* display, int count, char** coordinates) {
     return 0;
 }
 
+// Windows come and go while the tree is walked; a request about one that just went is no fault.
+static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 int main(int argc, char** argv) {
+    XSetErrorHandler(ignoreXError);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "xprobe: cannot open display\n");
