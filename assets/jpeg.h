@@ -12,7 +12,9 @@ struct Image {
     std::vector<uint8_t> pixels;  // height rows of imageRowLength(width) bytes
 };
 
-constexpr int imageRowLength(int width) { return (width * 3 + 3) / 4 * 4; }
+constexpr int imageRowLength(int width) {
+    return (width * 3 + 3) / 4 * 4;
+}
 
 // error names the file and gives the decoder's reason.
 bool loadJpeg(const char* path, Image& image, std::string& error);

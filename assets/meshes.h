@@ -24,7 +24,7 @@ struct Face {
 struct Mesh {
     int32_t vertexCount;
     int32_t faceCount;
-    int32_t texCoordCount;  // at least one more than the largest vertex index a face uses
+    int32_t texCoordCount;        // at least one more than the largest vertex index a face uses
     std::vector<Vec3> positions;  // GL axes: the file's x, z, y reordered to x, y, z
     std::vector<Face> faces;
     std::vector<Vec3> normals;  // as stored in the file

@@ -18,8 +18,8 @@ static Window findWindow(Display* display, Window parent, const char* title) {
     // WM_NAME may be STRING or UTF8_STRING; either way an ASCII title is its plain bytes.
     XTextProperty name{};
     if (XGetWMName(display, parent, &name) && name.value) {
-        const bool match = name.nitems == std::strlen(title) &&
-                           std::memcmp(name.value, title, name.nitems) == 0;
+        const bool match =
+            name.nitems == std::strlen(title) && std::memcmp(name.value, title, name.nitems) == 0;
         XFree(name.value);
         XWindowAttributes attributes;
         if (match && XGetWindowAttributes(display, parent, &attributes) &&
@@ -77,7 +77,9 @@ static int printPixels(Display* display, int count, char** coordinates) {
 }
 
 // Windows come and go while the tree is walked; a request about one that just went is no fault.
-static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+static int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
 
 int main(int argc, char** argv) {
     XSetErrorHandler(ignoreXError);
