@@ -1,6 +1,5 @@
 // The capture tool: its virtual clock, the live frame pass driven by it, and the binary's outputs.
 #include <gtest/gtest.h>
-#include <lame/lame.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "mp3_fixture.h"
 #include "render/scene.h"
 #include "shell/loop.h"
 #include "shell/timeline.h"
@@ -159,28 +159,11 @@ protected:
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
-    // A 440 Hz stereo tone at 44,100 Hz.
     void makeSoundtrack(double seconds) {
-        lame_t lame = lame_init();
-        lame_set_in_samplerate(lame, 44100);
-        lame_set_num_channels(lame, 2);
-        lame_set_brate(lame, 128);
-        ASSERT_GE(lame_init_params(lame), 0);
-        const int samples = static_cast<int>(seconds * 44100);
-        std::vector<short> left(samples), right(samples);
-        for (int i = 0; i < samples; ++i) {
-            left[i] = right[i] = static_cast<short>(8000 * std::sin(i * 2 * M_PI * 440 / 44100));
-        }
-        std::vector<unsigned char> mp3(samples * 5 / 4 + 7200 + 7200);
-        int size = lame_encode_buffer(lame, left.data(), right.data(), samples, mp3.data(),
-                                      static_cast<int>(mp3.size()));
-        ASSERT_GE(size, 0);
-        const int tail =
-            lame_encode_flush(lame, mp3.data() + size, static_cast<int>(mp3.size()) - size);
-        ASSERT_GE(tail, 0);
-        lame_close(lame);
+        const std::vector<uint8_t> mp3 = encodeMp3(44100, 2, seconds);
         std::ofstream((dir / "data" / "untitled.mp3").string(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(mp3.data()), size + tail);
+            .write(reinterpret_cast<const char*>(mp3.data()),
+                   static_cast<std::streamsize>(mp3.size()));
     }
 
     std::string probe(const std::string& what) {
