@@ -65,11 +65,7 @@ sigint | sigterm)
   ;;
 wm-close)
   start_demo_here
-  window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "no window"
-  sleep 1
-  "$xprobe" close "$window"
-  wait_demo 10
-  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after the window manager's close"
+  expect_closed_by_window_manager
   ;;
 escape-held)
   xdotool keydown Escape

@@ -96,4 +96,15 @@ expect_show_runs() {
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
 }
 
+# expect_closed_by_window_manager: the demo's window gets WM_DELETE_WINDOW, as a window
+# manager's close sends it, and the demo ends with exit 0.
+expect_closed_by_window_manager() {
+  local window
+  window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "no window"
+  sleep 1
+  "$xprobe" close "$window"
+  wait_demo 10
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after the window manager's close"
+}
+
 screen_size() { "$xprobe" screen; }

@@ -31,11 +31,7 @@ mode-switch)
 wm-close)
   start_server xorg
   start_demo
-  window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "no window"
-  sleep 1
-  "$xprobe" close "$window"
-  wait_demo 5
-  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after the window manager's close"
+  expect_closed_by_window_manager
   [ "$(screen_size)" = "1024x768" ] || fail "screen left at $(screen_size) after close"
   ;;
 no-display)
