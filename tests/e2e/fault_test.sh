@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How the demo meets a hostile environment, one case per run, under Xorg's dummy driver so that
 # the display mode afterwards can be checked:
-#   fault_test.sh missing|half|garbage FILE    a damaged data file
+#   fault_test.sh missing|half|garbage FILE    a damaged data file (DEMO_FAULT_SEED=N: the
+#                                              garbage of a failure's seed)
 #   fault_test.sh no-data | no-audio | sigint | sigterm | wm-close | escape-held
 # For each: the exit code, the text on stderr, no sanitizer report, and the desktop mode back.
 source "$(dirname "$0")/lib.sh"
@@ -33,7 +34,13 @@ missing | half | garbage)
   case $case in
     missing) rm "$target" ;;
     half) truncate -s $(( $(stat -c %s "$target") / 2 )) "$target" ;;
-    garbage) head -c "$(stat -c %s "$target")" /dev/urandom >"$target" ;;
+    garbage)
+      # Random bytes from a seed that a failure prints, so the input can be made again.
+      seed=${DEMO_FAULT_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
+      fail_note="garbage drawn from seed $seed: DEMO_FAULT_SEED=$seed makes the same file"
+      head -c "$(stat -c %s "$target")" /dev/zero |
+        openssl enc -aes-128-ctr -nosalt -pbkdf2 -pass "pass:$seed" >"$target"
+      ;;
   esac
   start_demo_here
   if [ "$file" = untitled.mp3 ] && [ "$case" != half ]; then

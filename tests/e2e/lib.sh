@@ -27,8 +27,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# fail_note, when set, is printed with a failure: what is needed to make the case again.
 fail() {
   echo "FAIL: $*" >&2
+  [ -n "${fail_note:-}" ] && echo "$fail_note" >&2
   [ -f "$scratch/stderr" ] && { echo "--- demo stderr:" >&2; cat "$scratch/stderr" >&2; }
   exit 1
 }
