@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/window.h"
+#include "platform/clock.h"
 
 uint32_t musicStream = 0;
 

@@ -11,8 +11,8 @@
 
 static SDL_Window* mainWindow;
 static SDL_GLContext glContext;
-static WindowProc windowProc;
-static Uint32 quitRequestEvent;  // our own event type: the quit request, as apart from SDL_QUIT
+static WindowProc mainWindowProc;  // the shell's, given to createMainWindow
+static Uint32 quitRequestEvent;    // our own event type: the quit request, as apart from SDL_QUIT
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitizerBuild = true;
@@ -73,7 +73,7 @@ bool createMainWindow(const char* title, int width, int height, WindowProc proc)
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     mainWindow = SDL_CreateWindow(title, 0, 0, width, height, flags);
     if (!mainWindow) return false;
-    windowProc = proc;
+    mainWindowProc = proc;
     int clientWidth = 0, clientHeight = 0;
     SDL_GetWindowSize(mainWindow, &clientWidth, &clientHeight);
     proc({WindowMessage::Create, clientWidth, clientHeight});
@@ -158,7 +158,7 @@ void presentFrame() {
 }
 
 static void dispatch(const WindowEvent& event) {
-    if (windowProc) windowProc(event);
+    if (mainWindowProc) mainWindowProc(event);
 }
 
 PollResult pollWindowMessage() {
@@ -200,10 +200,6 @@ void sendCloseRequest() {
     dispatch({WindowMessage::Close, 0, 0});
 }
 
-uint32_t clockMs() {
-    return SDL_GetTicks();
-}
-
 void showErrorMessage(const char* text, const char* detail) {
     if (detail && *detail) {
         std::fprintf(stderr, "demo: %s (%s)\n", text, detail);
@@ -225,7 +221,7 @@ void shutdownPlatform() {
     releaseGlContext();
     if (mainWindow) SDL_DestroyWindow(mainWindow);
     mainWindow = nullptr;
-    windowProc = nullptr;
+    mainWindowProc = nullptr;
     SDL_Quit();
 }
 

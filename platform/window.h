@@ -45,8 +45,6 @@ PollResult pollWindowMessage();  // takes at most one event and hands it to the 
 void postQuitRequest();          // the loop ends when it takes this request
 void sendCloseRequest();         // runs the window procedure's Close now, before it returns
 
-uint32_t clockMs();  // milliseconds since start-up; wraps modulo 2^32
-
 // The "Error" box: modal, error icon, one OK button. The text always goes to stderr too, with
 // detail (a library's own words) when given; without a display it goes to stderr only.
 void showErrorMessage(const char* text, const char* detail = nullptr);

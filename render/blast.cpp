@@ -9,8 +9,8 @@
 #include <GL/gl.h>
 
 #include "assets/textures.h"
+#include "render/frame_state.h"
 #include "render/overlay.h"
-#include "render/scene.h"
 
 uint32_t randomState = 1;
 

@@ -17,9 +17,9 @@
 
 #include "assets/meshes.h"
 #include "assets/textures.h"
+#include "render/frame_state.h"
 #include "render/mesh_draw.h"
 #include "render/overlay.h"
-#include "render/scene.h"
 
 int faceTexture = 11;
 int faceFrameCounter = 0;

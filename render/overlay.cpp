@@ -11,7 +11,7 @@
 #include <cassert>
 
 #include "assets/textures.h"
-#include "render/scene.h"
+#include "render/frame_state.h"
 
 Strobe strobe1 = {1.0f, 0};
 Strobe strobe2 = {1.0f, 0};

@@ -8,23 +8,21 @@
 #include "assets/meshes.h"
 #include "assets/textures.h"
 #include "render/blast.h"
+#include "render/frame_state.h"
 #include "render/objects.h"
 #include "render/overlay.h"
 #include "render/swirls.h"
 #include "render/tower.h"
 
-int sceneId = 8;
-float fadeLevel = 0.0f;
-float spinAngle = 0.3f;
-float frameStep = 0.0f;
+struct Camera {
+    float x, y, z;           // translation
+    float pitch, yaw, roll;  // degrees about x, then y, then z
+};
 
-// Written only by applyCamera, which loads one of two presets into it on every call.
-static float cameraX = 0.0f;
-static float cameraY = 0.0f;
-static float cameraZ = -5.0f;
-static float cameraPitch = 0.0f;
-static float cameraYaw = 0.0f;
-static float cameraRoll = 0.0f;
+static const Camera kStraightCamera = {0.0f, 0.0f, -5.0f, 0.0f, 0.0f, 0.0f};
+// Scenes 1 and 7. Only x, y, pitch and yaw are its own: z and roll are the straight preset's.
+static const Camera kAngledCamera = {-1.5f, 0.5f,  kStraightCamera.z,
+                                     12.0f, 42.0f, kStraightCamera.roll};
 
 bool initScene(int width, int height, std::string& error) {
     std::error_code ignored;
@@ -45,44 +43,26 @@ void setInitialGlState(int width, int height) {
     glDepthFunc(GL_LESS);
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    // The window is made at a fixed size; a height of 0 is taken as 1, as resizeView does.
-    const double aspect = static_cast<double>(width) / static_cast<double>(height > 0 ? height : 1);
-    gluPerspective(45.0, aspect, static_cast<double>(0.1f), 100.0);
-    glMatrixMode(GL_MODELVIEW);
+    setProjection(width, height);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-// Only x, y, pitch and yaw: z and roll keep the -5 and 0 that the straight preset wrote.
-static void setAngledCamera() {
-    cameraX = -1.5f;
-    cameraY = 0.5f;
-    cameraPitch = 12.0f;
-    cameraYaw = 42.0f;
-}
-
-static void setStraightCamera() {
-    cameraX = 0.0f;
-    cameraY = 0.0f;
-    cameraZ = -5.0f;
-    cameraPitch = 0.0f;
-    cameraYaw = 0.0f;
-    cameraRoll = 0.0f;
+void setProjection(int width, int height) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double aspect = static_cast<double>(width) / static_cast<double>(height > 0 ? height : 1);
+    gluPerspective(45.0, aspect, static_cast<double>(0.1f), 100.0);
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void applyCamera() {
     if (fadeLevel < 1.0f) fadeLevel += 0.1f;  // counted in calls, never clamped: ends at 1.0000001
     glLoadIdentity();
-    if (sceneId == 1 || sceneId == 7) {
-        setAngledCamera();
-    } else {
-        setStraightCamera();
-    }
-    glTranslatef(cameraX, cameraY, cameraZ);
-    glRotatef(cameraPitch, 1.0f, 0.0f, 0.0f);
-    glRotatef(cameraYaw, 0.0f, 1.0f, 0.0f);
-    glRotatef(cameraRoll, 0.0f, 0.0f, 1.0f);
+    const Camera& camera = sceneId == 1 || sceneId == 7 ? kAngledCamera : kStraightCamera;
+    glTranslatef(camera.x, camera.y, camera.z);
+    glRotatef(camera.pitch, 1.0f, 0.0f, 0.0f);
+    glRotatef(camera.yaw, 0.0f, 1.0f, 0.0f);
+    glRotatef(camera.roll, 0.0f, 0.0f, 1.0f);
     if (sceneId == 1) glRotatef(spinAngle, 0.0f, 0.0f, 1.0f);
 }
 
@@ -103,8 +83,8 @@ static void enterSecondTower() {
 using Step = void (*)();
 constexpr int kMaxSteps = 12;
 
-// One row per scene, its steps in drawing order; unused entries are null.
-static const Step sceneSteps[12][kMaxSteps] = {
+// One row per scene (row 0 unused), its steps in drawing order; unused entries are null.
+static const Step sceneSteps[kSceneCount + 1][kMaxSteps] = {
     {},
     {emberLayer, clearToTransparent, applyCamera, enterFirstTower, towerLayer, applyCamera,
      enterSecondTower, towerLayer, drawStrobe},
@@ -122,7 +102,7 @@ static const Step sceneSteps[12][kMaxSteps] = {
 
 void renderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (sceneId >= 1 && sceneId <= 11) {
+    if (sceneId >= 1 && sceneId <= kSceneCount) {
         for (Step step : sceneSteps[sceneId]) {
             if (!step) break;
             step();

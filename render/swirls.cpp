@@ -7,8 +7,8 @@
 #include <GL/gl.h>
 
 #include "assets/textures.h"
+#include "render/frame_state.h"
 #include "render/overlay.h"
-#include "render/scene.h"
 
 constexpr int kQuadsPerFan = 16;
 

@@ -3,12 +3,13 @@
 #include "assets/meshes.h"
 #include "music/music.h"
 #include "platform/window.h"
+#include "render/frame_state.h"
 #include "render/scene.h"
+#include "shell/time_sources.h"
 #include "shell/timeline.h"
 #include "shell/window.h"
 
 uint32_t lastFrameTime;
-FrameSources frameSources = {clockMs, presentFrame};
 
 static bool shutdownRan;
 
@@ -20,17 +21,21 @@ int runMainLoop() {
     }
 }
 
+void startFrameClock() {
+    lastFrameTime = timeSources.clockMs();
+}
+
 float frameStepFor(uint32_t previousMs, uint32_t nowMs) {
     const int32_t elapsed = static_cast<int32_t>(nowMs - previousMs);
     return static_cast<float>(elapsed) * 0.013333334f;
 }
 
 bool framePass() {
-    const uint32_t now = frameSources.clockMs();
+    const uint32_t now = timeSources.clockMs();
     frameStep = frameStepFor(lastFrameTime, now);
     lastFrameTime = now;
     renderFrame();
-    frameSources.present();
+    timeSources.present();
     if (keyDown[27] != 0 || escapePressed || showFinished == 1) {
         shutdownDemo();
         return true;
@@ -42,8 +47,12 @@ bool framePass() {
 void shutdownDemo() {
     if (shutdownRan) return;
     shutdownRan = true;
-    releaseMusic();
-    freeMeshes();
+    releaseShow();
     showPointer(true);
     sendCloseRequest();
+}
+
+void releaseShow() {
+    releaseMusic();
+    freeMeshes();
 }

@@ -3,15 +3,38 @@
 #include <cstdio>
 #include <cstring>
 
-#include "assets/meshes.h"
 #include "music/music.h"
 #include "platform/window.h"
+#include "shell/loop.h"
 #include "shell/window.h"
 
 static const char kUsage[] =
     "usage: demo\n"
     "Plays the show full screen at 800 x 600 from the files in ./data (made by\n"
     "'demo-assets data'). Escape ends it.\n";
+
+// Starts everything and runs the main loop: 0 when no window could be made, 1 when the loop ends.
+static int runDemo(const char* title, int width, int height, int fullScreen) {
+    if (!initVideo()) {
+        showErrorMessage("error:: couldn't register the window class", platformError());
+        return 0;
+    }
+    // The window procedure's Create loads everything and sets up GL inside this call.
+    if (!createMainWindow(title, width, height, windowProc)) {
+        showErrorMessage("error:: couldn't create the window.", platformError());
+        return 0;
+    }
+    // After a failed create handler the quit request is pending: the loop ends before any frame.
+    if (!startupFailed) {
+        if (fullScreen) switchDisplayMode(width, height);
+        startMusic();
+        showMainWindow();
+        showPointer(false);
+        startFrameClock();
+        startPlayback();
+    }
+    return runMainLoop();
+}
 
 int main(int argc, char** argv) {
     if (argc > 1) {
@@ -24,8 +47,7 @@ int main(int argc, char** argv) {
     }
     const int result = runDemo("OpenGL demo", 800, 600, 1);
     // Every way out releases what a shutdown that did not run would have released.
-    releaseMusic();
-    freeMeshes();
+    releaseShow();
     shutdownPlatform();
     return result == 1 && !startupFailed ? 0 : 1;
 }

@@ -1,18 +1,13 @@
 #include "shell/timeline.h"
 
-#include "music/music.h"
-#include "render/scene.h"
+#include "render/frame_state.h"
+#include "shell/time_sources.h"
 
 int showFinished;
 
-static uint32_t livePlaybackPosition() {
-    return queryMusicPosition(musicStream);
-}
-uint32_t (*playbackPosition)() = livePlaybackPosition;
-
 void updateTimeline() {
     const int previousScene = sceneId;
-    const uint32_t position = playbackPosition();
+    const uint32_t position = timeSources.playbackPosition();
     for (const TimelineRow& row : sceneTimeline) {
         if (position <= row.position) continue;
         if (row.scene == 0) {
@@ -22,4 +17,9 @@ void updateTimeline() {
         }
     }
     if (sceneId != previousScene) fadeLevel = 0.0f;
+}
+
+void rewindTimeline() {
+    showFinished = 0;
+    resetFrameState();
 }

@@ -15,9 +15,10 @@ constexpr TimelineRow sceneTimeline[] = {
     {15500000, 10}, {16700000, 9}, {19300000, 4}, {showEndPosition, 0},
 };
 
-extern int showFinished;  // 1 once the end row is passed; never cleared
+extern int showFinished;  // 1 once the end row is passed; cleared only by rewindTimeline
 
-// Where the timeline reads the playback position; the capture tool swaps it.
-extern uint32_t (*playbackPosition)();
-
-void updateTimeline();  // sceneId for the next frame; fadeLevel 0 when it changes
+// sceneId for the next frame from timeSources' playback position; fadeLevel 0 when it changes.
+void updateTimeline();
+// The show back at its start: showFinished 0 and resetFrameState. For a run that replays the
+// timeline (the capture tool's plan) before the show itself starts.
+void rewindTimeline();

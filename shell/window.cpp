@@ -1,13 +1,10 @@
 #include "shell/window.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <string>
 
-#include "music/music.h"
 #include "render/scene.h"
-#include "shell/loop.h"
 
 int keyDown[256];
 bool escapePressed;
@@ -71,30 +68,5 @@ void resizeView(int width, int height) {
     if (height == 0) height = 1;
     // A height below 100 asks for a negative viewport: GL refuses it and keeps the old one.
     glViewport(0, 50, width, height - 100);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height),
-                   static_cast<double>(0.1f), 100.0);
-    glMatrixMode(GL_MODELVIEW);
-}
-
-int runDemo(const char* title, int width, int height, int fullScreen) {
-    if (!initVideo()) {
-        showErrorMessage("error:: couldn't register the window class", platformError());
-        return 0;
-    }
-    if (!createMainWindow(title, width, height, windowProc)) {
-        showErrorMessage("error:: couldn't create the window.", platformError());
-        return 0;
-    }
-    // After a failed create handler the quit request is pending: the loop ends before any frame.
-    if (!startupFailed) {
-        if (fullScreen) switchDisplayMode(width, height);
-        startMusic();
-        showMainWindow();
-        showPointer(false);
-        lastFrameTime = clockMs();
-        startPlayback();
-    }
-    return runMainLoop();
+    setProjection(width, height);
 }

@@ -1,4 +1,4 @@
-// shell/window.h: start-up, the window procedure and the viewport. Main thread only.
+// shell/window.h: the window procedure, the key table and the viewport. Main thread only.
 #pragma once
 
 #include "platform/window.h"
@@ -9,7 +9,5 @@ extern int keyDown[256];  // 1 while the key with that virtual-key code is down;
 extern bool escapePressed;
 extern bool startupFailed;  // set when the window, its context or the assets could not be made
 
-// Starts everything and runs the main loop: 0 when no window could be made, 1 when the loop ends.
-int runDemo(const char* title, int width, int height, int fullScreen);
 void windowProc(const WindowEvent& event);
 void resizeView(int width, int height);  // letterboxed viewport and projection; needs the context

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "mp3_fixture.h"
-#include "render/scene.h"
+#include "render/frame_state.h"
 #include "shell/loop.h"
+#include "shell/time_sources.h"
 #include "shell/timeline.h"
 #include "tools/capture/capture_clock.h"
 #include "tools/capture/show_run.h"
@@ -79,21 +80,20 @@ TEST(CaptureLoop, FramePassesRunOnTheVirtualClockUntilTheShowEnds) {
     } cases[] = {{60, 8335}, {50, 6946}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fps);
-        sceneId = 8;
-        fadeLevel = 0.0f;
-        spinAngle = 0.3f;
-        showFinished = 0;
+        // The second case plans after a whole show has run: planning rewinds it to the start.
         ShowPlan plan;
         planShow(c.fps, kDefaultSoundFormat, plan);
         EXPECT_EQ(plan.lastFrame, c.lastFrame);
-        EXPECT_EQ(sceneId, 8);  // planning leaves the frame state alone
+        EXPECT_EQ(sceneId, 8);
+        EXPECT_EQ(fadeLevel, 0.0f);
+        EXPECT_EQ(spinAngle, 0.3f);
         EXPECT_EQ(showFinished, 0);
 
         std::string error;
         ASSERT_TRUE(openShow(plan, error)) << error;
         setFullView(false);
-        capturePosition = playbackPosition;
-        playbackPosition = spyPosition;
+        capturePosition = timeSources.playbackPosition;
+        timeSources.playbackPosition = spyPosition;
         positionsSeen.clear();
         stepsSeen.clear();
         scenesSeen.clear();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "render/frame_state.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/capture_clock.h"
 #include "tools/capture/frame_pipeline.h"
@@ -24,7 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFps = 60;
-constexpr int kSceneCount = 11;
 // llvmpipe draws the same bytes for the same binary; a build with other flags may round a float
 // differently and move an edge by a pixel or a colour by a level.
 constexpr int kLevels = 3;              // per channel

@@ -12,6 +12,7 @@
 #include "assets/textures.h"
 #include "gl_context.h"
 #include "render/blast.h"
+#include "render/frame_state.h"
 #include "render/overlay.h"
 #include "render/scene.h"
 #include "render/swirls.h"

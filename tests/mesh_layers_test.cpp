@@ -13,6 +13,7 @@
 #include "assets/meshes.h"
 #include "assets/textures.h"
 #include "gl_context.h"
+#include "render/frame_state.h"
 #include "render/mesh_draw.h"
 #include "render/objects.h"
 #include "render/overlay.h"

@@ -18,7 +18,7 @@
 #include "mp3_fixture.h"
 #include "music/music.h"
 #include "platform/audio.h"
-#include "platform/window.h"
+#include "platform/clock.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "gl_context.h"
+#include "render/frame_state.h"
 #include "render/scene.h"
 #include "shell/loop.h"
+#include "shell/time_sources.h"
 #include "shell/timeline.h"
 #include "shell/window.h"
 
@@ -30,7 +32,7 @@ static uint32_t readFakePosition() {
 }
 
 TEST(Timeline, PositionPicksSceneEndAndFade) {
-    playbackPosition = readFakePosition;
+    timeSources.playbackPosition = readFakePosition;
     const struct {
         int sceneBefore;
         uint32_t position;
@@ -65,7 +67,7 @@ TEST(Timeline, PositionPicksSceneEndAndFade) {
 }
 
 TEST(Timeline, FinishedStaysSetWhenThePositionFallsBack) {
-    playbackPosition = readFakePosition;
+    timeSources.playbackPosition = readFakePosition;
     showFinished = 0;
     fakePosition = 24500001;
     updateTimeline();
@@ -222,10 +224,10 @@ using FramePass = GlContextTest;
 // Frames are slow on a software renderer: a tap of Escape whose press and release are both
 // taken before the next frame pass must still end the show after that frame.
 TEST_F(FramePass, ATapOfEscapeBetweenFramesEndsTheShowAfterTheNextFrame) {
-    frameSources = {readVirtualClock, countPresent};
-    playbackPosition = readFakePosition;
+    timeSources = {readVirtualClock, countPresent, readFakePosition};
     fakePosition = 1000;
-    lastFrameTime = 0;
+    virtualNow = 0;
+    startFrameClock();
     virtualNow = 16;
     EXPECT_FALSE(framePass());
     EXPECT_EQ(frameStep, 0.21333334f);

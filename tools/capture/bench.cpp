@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "assets/file_read.h"
+#include "render/frame_state.h"
 #include "tools/capture/child_process.h"
 
 using Clock = std::chrono::steady_clock;
@@ -145,7 +146,7 @@ static int benchScenes(const ShowPlan& plan) {
     std::printf("startup_ms: %.1f\n", initSceneMs);
     GLuint query = 0;
     glGenQueries(1, &query);
-    std::vector<std::vector<double>> times(12), fragments(12);
+    std::vector<std::vector<double>> times(kSceneCount + 1), fragments(kSceneCount + 1);
     bool ended = false;
     while (!ended) {
         const int scene = plan.scenes[static_cast<size_t>(framesRun() + 1)];
@@ -157,7 +158,7 @@ static int benchScenes(const ShowPlan& plan) {
         glEndQuery(GL_SAMPLES_PASSED);
         GLuint drawn = 0;
         glGetQueryObjectuiv(query, GL_QUERY_RESULT, &drawn);
-        if (scene >= 1 && scene <= 11) {
+        if (scene >= 1 && scene <= kSceneCount) {
             times[static_cast<size_t>(scene)].push_back(ms);
             fragments[static_cast<size_t>(scene)].push_back(drawn);
         }
@@ -168,7 +169,7 @@ static int benchScenes(const ShowPlan& plan) {
     std::printf("fill_rate_mfragments_per_s: %.1f\n", fillRate / 1000.0);
     double heaviest = 0.0;
     int heaviestScene = 0;
-    for (int scene = 1; scene <= 11; ++scene) {
+    for (int scene = 1; scene <= kSceneCount; ++scene) {
         const double medianMs = median(times[static_cast<size_t>(scene)]);
         const double drawn = median(fragments[static_cast<size_t>(scene)]);
         const double floorMs = fillRate > 0 ? drawn / fillRate : 0.0;

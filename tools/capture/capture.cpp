@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "render/frame_state.h"
 #include "tools/capture/child_process.h"
 #include "tools/capture/contact_sheet.h"
 #include "tools/capture/frame_pipeline.h"
@@ -392,7 +393,7 @@ int runContactSheet(const std::string& path, int fps) {
     loadShowPlan(fps, plan, audioPath);
     // The middle of each scene's first appearance, in scene order.
     std::vector<SheetCell> cells;
-    for (int scene = 1; scene <= 11; ++scene) {
+    for (int scene = 1; scene <= kSceneCount; ++scene) {
         for (const SceneSpan& span : sceneSpans(plan)) {
             if (span.scene != scene) continue;
             const int middle = (span.first + span.last) / 2;

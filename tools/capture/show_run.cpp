@@ -5,11 +5,11 @@
 
 #include <chrono>
 
-#include "assets/meshes.h"
-#include "music/music.h"
 #include "platform/offscreen.h"
+#include "render/frame_state.h"
 #include "render/scene.h"
 #include "shell/loop.h"
+#include "shell/time_sources.h"
 #include "shell/timeline.h"
 #include "shell/window.h"
 
@@ -62,14 +62,13 @@ void planShow(int fps, SoundFormat sound, ShowPlan& plan) {
     plan.fps = fps;
     plan.sound = sound;
     plan.scenes.assign(2, 0);
-    const int savedScene = sceneId, savedFinished = showFinished;
-    const float savedFade = fadeLevel;
-    uint32_t (*savedPosition)() = playbackPosition;
+    const TimeSources savedSources = timeSources;
     const ShowPlan savedRun = runPlan;
     const int savedFrame = frameNumber;
 
     runPlan = plan;
-    playbackPosition = capturePosition;
+    timeSources.playbackPosition = capturePosition;
+    rewindTimeline();
     plan.scenes[1] = sceneId;
     // Positions grow without end, so the end row is always passed; the bound is for byte rates
     // no soundtrack has.
@@ -81,10 +80,8 @@ void planShow(int fps, SoundFormat sound, ShowPlan& plan) {
     plan.lastFrame = frameNumber;
     plan.scenes.resize(static_cast<size_t>(plan.lastFrame) + 1);
 
-    sceneId = savedScene;
-    showFinished = savedFinished;
-    fadeLevel = savedFade;
-    playbackPosition = savedPosition;
+    rewindTimeline();
+    timeSources = savedSources;
     runPlan = savedRun;
     frameNumber = savedFrame;
 }
@@ -117,10 +114,8 @@ bool openShow(const ShowPlan& plan, std::string& error) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     resizeView(kFrameWidth, kFrameHeight);
     glGetIntegerv(GL_VIEWPORT, letterbox);
-    frameSources.clockMs = captureClockMs;
-    frameSources.present = capturePresent;
-    playbackPosition = capturePosition;
-    lastFrameTime = frameTimeMs(0, plan.fps);
+    timeSources = {captureClockMs, capturePresent, capturePosition};
+    startFrameClock();  // frame 0: the virtual clock's start
     return true;
 }
 
@@ -152,10 +147,7 @@ void readFrame(uint8_t* rgb) {
 }
 
 void closeShow() {
-    if (!showEnded) {
-        releaseMusic();
-        freeMeshes();
-    }
+    if (!showEnded) releaseShow();
     if (contextOpen) destroyOffscreenContext();
     contextOpen = false;
     presentHook = nullptr;

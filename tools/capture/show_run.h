@@ -29,7 +29,8 @@ struct SceneSpan {
     int first, last;  // frames
 };
 
-// Runs the timeline alone over the clock's positions, then puts the frame state back as it was.
+// Runs the timeline alone from the start of the show over the clock's positions, then rewinds it
+// again (rewindTimeline): call it before openShow, never while a show is under way.
 void planShow(int fps, SoundFormat sound, ShowPlan& plan);
 std::vector<SceneSpan> sceneSpans(const ShowPlan& plan);  // in showing order
 

@@ -1,0 +1,7 @@
+#include "platform/clock.h"
+
+#include <SDL.h>
+
+uint32_t clockMs() {
+    return SDL_GetTicks();
+}
