@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "assets/data_dir.h"
 #include "assets/file_read.h"
 #include "assets/mesh_file.h"
 
@@ -159,16 +160,16 @@ bool loadMeshSet(const char* path, MeshSet& set, std::string& error) {
 
 bool loadMeshes(std::string& error) {
     const struct {
-        const char* path;
+        const char* name;
         MeshSet* set;
     } files[] = {
-        {"data/obj3.sex", &setObj3},
-        {"data/obj1.sex", &setObj1},
-        {"data/obj2.sex", &setObj2},
-        {"data/bla.sex", &setBla},
+        {"obj3.sex", &setObj3},
+        {"obj1.sex", &setObj1},
+        {"obj2.sex", &setObj2},
+        {"bla.sex", &setBla},
     };
     for (const auto& f : files) {
-        if (!loadMeshSet(f.path, *f.set, error)) return false;
+        if (!loadMeshSet(dataPath(f.name).c_str(), *f.set, error)) return false;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "assets/data_dir.h"
 #include "assets/jpeg.h"
 
 GLuint textureIds[kTextureSlotCount];
@@ -16,11 +17,10 @@ constexpr int kPictureCount = kTextureSlotCount - 1;  // the last slot never get
 constexpr int kMaxDecoders = 8;
 
 static const char* const kSlotFiles[kPictureCount] = {
-    "data/tex1.jpg",   "data/tex2.jpg",  "data/tex3.jpg",      "data/tex4.jpg",
-    "data/tex5.jpg",   "data/mask.jpg",  "data/tex6.jpg",      "data/ballmap3.jpg",
-    "data/cloud2.jpg", "data/tex7.jpg",  "data/blast2.jpg",    "data/man.jpg",
-    "data/man2.jpg",   "data/man3.jpg",  "data/mask2.jpg",     "data/trez.jpg",
-    "data/trezbk.jpg", "data/mask3.jpg", "data/texture00.jpg",
+    "tex1.jpg",   "tex2.jpg",   "tex3.jpg",     "tex4.jpg",      "tex5.jpg",
+    "mask.jpg",   "tex6.jpg",   "ballmap3.jpg", "cloud2.jpg",    "tex7.jpg",
+    "blast2.jpg", "man.jpg",    "man2.jpg",     "man3.jpg",      "mask2.jpg",
+    "trez.jpg",   "trezbk.jpg", "mask3.jpg",    "texture00.jpg",
 };
 
 // Slots in the order their pictures are decoded; the first bad one in this order is reported.
@@ -34,6 +34,7 @@ struct MipChain {
 };
 
 struct Picture {
+    std::string path;  // in the kit's folder, which is looked up before the decoders start
     Image image;
     MipChain chain;
     bool decoded;
@@ -114,7 +115,7 @@ static void decodePictures(Picture* pictures) {
             const int slot = kDecodeOrder[i];
             Picture& p = pictures[slot];
             std::vector<std::vector<uint8_t>>().swap(p.chain.levels);  // from a failed load
-            p.decoded = loadJpeg(kSlotFiles[slot], p.image, p.error);
+            p.decoded = loadJpeg(p.path.c_str(), p.image, p.error);
             if (p.decoded && chainMatchesGlu(p.image.width, p.image.height)) {
                 buildMipChain(p.image, p.chain);
             }
@@ -149,6 +150,8 @@ static void uploadMipChain(const Image& image, const MipChain& chain) {
 
 bool loadTextures(std::string& error) {
     static Picture pictures[kPictureCount];  // by slot
+    for (int slot = 0; slot < kPictureCount; ++slot)
+        pictures[slot].path = dataPath(kSlotFiles[slot]);
     decodePictures(pictures);
     for (int slot : kDecodeOrder) {
         if (!pictures[slot].decoded) {
@@ -172,7 +175,7 @@ bool loadTextures(std::string& error) {
             const GLint result = gluBuild2DMipmaps(GL_TEXTURE_2D, 3, image.width, image.height,
                                                    GL_RGB, GL_UNSIGNED_BYTE, image.pixels.data());
             if (result != 0) {
-                error = std::string(kSlotFiles[slot]) + ": cannot build mip-maps: " +
+                error = picture.path + ": cannot build mip-maps: " +
                         reinterpret_cast<const char*>(gluErrorString(static_cast<GLenum>(result)));
                 return false;
             }

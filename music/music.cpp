@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/data_dir.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 
@@ -17,7 +18,6 @@ uint32_t musicStream = 0;
 constexpr int kOutputRate = 44100;
 constexpr uint32_t kStreamHandle = 1;               // there is only ever one stream
 constexpr uint32_t kWallClockBytesPerTenMs = 1764;  // 44,100 Hz, 16-bit, stereo
-static const char kSoundtrackPath[] = "data/untitled.mp3";
 
 // The whole file in memory, so the audio thread never waits on the disk. Filled by startMusic
 // before the output starts; from then on only the decoder reads it, on the audio thread.
@@ -87,8 +87,8 @@ static void fillFromSoundtrack(uint8_t* out, int bytes) {
     playedBytes.fetch_add(static_cast<uint32_t>(bytes), std::memory_order_relaxed);
 }
 
-static bool readSoundtrackFile(std::string& error) {
-    std::FILE* file = std::fopen(kSoundtrackPath, "rb");
+static bool readSoundtrackFile(const char* path, std::string& error) {
+    std::FILE* file = std::fopen(path, "rb");
     if (!file) {
         error = std::strerror(errno);
         return false;
@@ -141,8 +141,8 @@ static bool openDecoder(int& rate, int& channels, std::string& error) {
     return true;
 }
 
-static bool openSoundtrack(std::string& error) {
-    if (!readSoundtrackFile(error)) return false;
+static bool openSoundtrack(const char* path, std::string& error) {
+    if (!readSoundtrackFile(path, error)) return false;
     int rate = 0, channels = 0;
     if (!openDecoder(rate, channels, error)) return false;
     return setAudioSource(rate, channels, fillFromSoundtrack, error);
@@ -174,12 +174,13 @@ void startMusic() {
                      outputOpen ? "; the music plays into silence" : "");
     }
     if (!outputOpen) return;
+    const std::string path = dataPath(kSoundtrackFile);
     std::string error;
-    if (openSoundtrack(error)) {
+    if (openSoundtrack(path.c_str(), error)) {
         musicStream = kStreamHandle;
     } else {
         std::fprintf(stderr, "demo: %s: cannot play it (%s); the show goes on without music\n",
-                     kSoundtrackPath, error.c_str());
+                     path.c_str(), error.c_str());
         freeSoundtrack();
     }
     startAudioOutput();

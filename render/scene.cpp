@@ -3,8 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <filesystem>
-
+#include "assets/data_dir.h"
 #include "assets/meshes.h"
 #include "assets/textures.h"
 #include "render/blast.h"
@@ -25,11 +24,8 @@ static const Camera kAngledCamera = {-1.5f, 0.5f,  kStraightCamera.z,
                                      12.0f, 42.0f, kStraightCamera.roll};
 
 bool initScene(int width, int height, std::string& error) {
-    std::error_code ignored;
-    if (!std::filesystem::is_directory("data", ignored)) {
-        error = "data/: no such folder here; make it with 'demo-assets data'";
-        return false;
-    }
+    std::string dataDir;
+    if (!findDataDir(dataDir, error)) return false;
     if (!loadMeshes(error)) return false;
     if (!loadTextures(error)) return false;
     setInitialGlState(width, height);

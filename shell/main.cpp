@@ -1,5 +1,5 @@
 // The demo: a self-running, music-synchronised OpenGL show. It reads its pictures, meshes and
-// soundtrack from data/ under the working directory.
+// soundtrack from data/ under the working directory, or else from the kit installed with it.
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +11,8 @@
 static const char kUsage[] =
     "usage: demo\n"
     "Plays the show full screen at 800 x 600 from the files in ./data (made by\n"
-    "'demo-assets data'). Escape ends it.\n";
+    "'demo-assets data'), or without one from the kit installed with the program\n"
+    "(PREFIX/share/demo/data for PREFIX/bin/demo). Escape ends it.\n";
 
 // Starts everything and runs the main loop: 0 when no window could be made, 1 when the loop ends.
 static int runDemo(const char* title, int width, int height, int fullScreen) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "assets/data_dir.h"
 #include "assets/file_read.h"
 #include "render/frame_state.h"
 #include "tools/capture/child_process.h"
@@ -27,29 +28,30 @@ static double msSince(Clock::time_point start) {
 }
 
 // What initScene reads, for the floor of its start-up: the pictures in their decode order.
-static const char* const kMeshFiles[] = {"data/obj3.sex", "data/obj1.sex", "data/obj2.sex",
-                                         "data/bla.sex"};
+static const char* const kMeshFiles[] = {"obj3.sex", "obj1.sex", "obj2.sex", "bla.sex"};
 static const char* const kPictureFiles[] = {
-    "data/mask.jpg",   "data/tex1.jpg",  "data/tex2.jpg",     "data/tex3.jpg",
-    "data/tex4.jpg",   "data/tex5.jpg",  "data/tex6.jpg",     "data/ballmap3.jpg",
-    "data/cloud2.jpg", "data/tex7.jpg",  "data/blast2.jpg",   "data/man.jpg",
-    "data/man2.jpg",   "data/man3.jpg",  "data/mask2.jpg",    "data/trez.jpg",
-    "data/trezbk.jpg", "data/mask3.jpg", "data/texture00.jpg"};
+    "mask.jpg",   "tex1.jpg",   "tex2.jpg",     "tex3.jpg",     "tex4.jpg",
+    "tex5.jpg",   "tex6.jpg",   "ballmap3.jpg", "cloud2.jpg",   "tex7.jpg",
+    "blast2.jpg", "man.jpg",    "man2.jpg",     "man3.jpg",     "mask2.jpg",
+    "trez.jpg",   "trezbk.jpg", "mask3.jpg",    "texture00.jpg"};
 
 // One read of the whole file, as the loaders do it.
-static bool readBytes(const char* path, std::vector<unsigned char>& bytes) {
+static bool readBytes(const std::string& path, std::vector<unsigned char>& bytes) {
     std::string error;
-    return readWholeFile(path, bytes, error);
+    return readWholeFile(path.c_str(), bytes, error);
 }
 
 // The same files read and decoded with no GL: the mesh bytes read, the pictures to RGB.
 static double startupFloorMs(int& found) {
     found = 0;
+    std::vector<std::string> meshPaths, picturePaths;  // looked up before the clock starts
+    for (const char* name : kMeshFiles) meshPaths.push_back(dataPath(name));
+    for (const char* name : kPictureFiles) picturePaths.push_back(dataPath(name));
     std::vector<unsigned char> bytes, pixels;
     tjhandle decoder = tjInitDecompress();
     const Clock::time_point start = Clock::now();
-    for (const char* path : kMeshFiles) found += readBytes(path, bytes) ? 1 : 0;
-    for (const char* path : kPictureFiles) {
+    for (const std::string& path : meshPaths) found += readBytes(path, bytes) ? 1 : 0;
+    for (const std::string& path : picturePaths) {
         if (!readBytes(path, bytes)) continue;
         int width = 0, height = 0, subsampling = 0, colourspace = 0;
         if (tjDecompressHeader3(decoder, bytes.data(), bytes.size(), &width, &height, &subsampling,

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "assets/data_dir.h"
+#include "music/music.h"
 #include "render/frame_state.h"
 #include "tools/capture/child_process.h"
 #include "tools/capture/contact_sheet.h"
@@ -31,11 +33,12 @@ static double secondsSince(Clock::time_point start) {
 void loadShowPlan(int fps, ShowPlan& plan, std::string& audioPath) {
     SoundFormat format = kDefaultSoundFormat;
     audioPath.clear();
+    const std::string path = dataPath(kSoundtrackFile);
     struct stat info;
-    if (stat(kSoundtrackPath, &info) == 0) {
+    if (stat(path.c_str(), &info) == 0) {
         std::string error;
-        if (readSoundFormat(kSoundtrackPath, format, error)) {
-            audioPath = kSoundtrackPath;
+        if (readSoundFormat(path.c_str(), format, error)) {
+            audioPath = path;
         } else {
             report(error + "; timing as for 44,100 Hz stereo, and no sound in a video");
         }

@@ -1,5 +1,6 @@
 // demo-capture: runs the show on a virtual clock, frame-exact, and writes PNG frames, an MP4 with
-// the soundtrack, or a contact sheet; or measures it. Reads data/ under the working directory.
+// the soundtrack, or a contact sheet; or measures it. Reads data/ under the working directory, or
+// else the kit installed with it; the outputs are made relative to the working directory.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -24,7 +25,8 @@ static const char kUsage[] =
     "  --frames N    write N frames\n"
     "  --jobs N      share the frames among N processes (default 1)\n"
     "  --help        this text\n"
-    "Run it where data/ holds the show's files ('demo-assets data' makes them).\n";
+    "It reads the show's files from ./data ('demo-assets data' makes them), or without\n"
+    "one from the kit installed with it (PREFIX/share/demo/data for PREFIX/bin/demo-capture).\n";
 
 static int usageError(const std::string& message) {
     std::fprintf(stderr, "demo-capture: %s\n%s", message.c_str(), kUsage);

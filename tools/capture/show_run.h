@@ -12,7 +12,6 @@
 constexpr int kFrameWidth = 800;
 constexpr int kFrameHeight = 600;
 constexpr int kFrameBytes = kFrameWidth * kFrameHeight * 3;
-constexpr char kSoundtrackPath[] = "data/untitled.mp3";
 
 // Rate and channels of the file's first MPEG frame; error names the file and says why not.
 bool readSoundFormat(const char* path, SoundFormat& format, std::string& error);
