@@ -76,68 +76,105 @@ static double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
-// Fragments per ms of full-viewport quads, textured with a mip-mapped picture and added, as
-// the swirls and overlays draw them. The show's state is gone by now, so this sets its own.
-static double measureFillRate(GLuint query) {
-    std::vector<unsigned char> picture(256 * 256 * 3);
-    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<unsigned char>(i * 7);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, 256, 256, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
+// The floor of a frame: as many fragments as it drew, as full-width quads textured with a
+// mip-mapped picture and added, as the swirls and overlays draw them. Drawn in the show's own
+// context right after each frame, so that the frame and its floor meet the same load on a
+// shared machine. Every state the quads set is pushed before and popped after: the show's next
+// frame starts from what its last frame left.
+struct FillSampler {
+    GLuint texture;
+    GLuint query;
+};
+
+static void enterFillState(const FillSampler& sampler) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, kFrameWidth, kFrameHeight);
+    glBindTexture(GL_TEXTURE_2D, sampler.texture);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glColor4f(0.01f, 0.01f, 0.01f, 1.0f);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    auto drawQuads = [](int count) {
-        for (int i = 0; i < count; ++i) {
-            glBegin(GL_QUADS);
-            glTexCoord2f(0, 0);
-            glVertex3f(-1, -1, 0);
-            glTexCoord2f(1, 0);
-            glVertex3f(1, -1, 0);
-            glTexCoord2f(1, 1);
-            glVertex3f(1, 1, 0);
-            glTexCoord2f(0, 1);
-            glVertex3f(-1, 1, 0);
-            glEnd();
-        }
-    };
-    drawQuads(8);
-    glFinish();
-    double best = 0.0;
-    for (int round = 0; round < 3; ++round) {
-        int count = 16;
-        for (;;) {
-            glClear(GL_COLOR_BUFFER_BIT);
-            glFinish();
-            glBeginQuery(GL_SAMPLES_PASSED, query);
-            const Clock::time_point start = Clock::now();
-            drawQuads(count);
-            glFinish();
-            const double ms = msSince(start);
-            glEndQuery(GL_SAMPLES_PASSED);
-            GLuint fragments = 0;
-            glGetQueryObjectuiv(query, GL_QUERY_RESULT, &fragments);
-            if (ms >= 150.0 || count >= (1 << 14)) {
-                best = std::max(best, fragments / ms);
-                break;
-            }
-            count *= 2;
-        }
-    }
-    glDeleteTextures(1, &texture);
-    return best;
 }
 
-// The whole show, each frame timed to its finish and its fragments counted.
+static void leaveFillState() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();  // the matrix mode with the rest
+}
+
+static void drawFillQuad(float top) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(-1, -1, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(1, -1, 0);
+    glTexCoord2f(1, 1);
+    glVertex3f(1, top, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(-1, top, 0);
+    glEnd();
+}
+
+static FillSampler openFillSampler() {
+    FillSampler sampler = {0, 0};
+    glGenQueries(1, &sampler.query);
+    glPushAttrib(GL_TEXTURE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    std::vector<unsigned char> picture(256 * 256 * 3);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<unsigned char>(i * 7);
+    glGenTextures(1, &sampler.texture);
+    glBindTexture(GL_TEXTURE_2D, sampler.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, 256, 256, GL_RGB, GL_UNSIGNED_BYTE, picture.data());
+    glPopClientAttrib();
+    glPopAttrib();
+    // Compiles the quads' pipeline before the first frame is timed.
+    enterFillState(sampler);
+    for (int i = 0; i < 8; ++i) drawFillQuad(1.0f);
+    leaveFillState();
+    glFinish();
+    return sampler;
+}
+
+static void closeFillSampler(FillSampler& sampler) {
+    glDeleteTextures(1, &sampler.texture);
+    glDeleteQueries(1, &sampler.query);
+}
+
+// ms to draw about `fragments` fragments; what was drawn goes to `drawn`.
+static double sampleFill(const FillSampler& sampler, double fragments, double& drawn) {
+    constexpr double kQuad = double{kFrameWidth} * kFrameHeight;
+    const int whole = static_cast<int>(fragments / kQuad);
+    const int rows = static_cast<int>((fragments - whole * kQuad) / kFrameWidth + 0.5);
+    enterFillState(sampler);
+    glBeginQuery(GL_SAMPLES_PASSED, sampler.query);
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < whole; ++i) drawFillQuad(1.0f);
+    if (rows > 0) drawFillQuad(-1.0f + 2.0f * static_cast<float>(rows) / kFrameHeight);
+    glFinish();
+    const double ms = msSince(start);
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint passed = 0;
+    glGetQueryObjectuiv(sampler.query, GL_QUERY_RESULT, &passed);
+    leaveFillState();
+    drawn = passed;
+    return ms;
+}
+
+// The whole show, each frame timed to its finish, its fragments counted, and its floor drawn
+// right after it.
 static int benchScenes(const ShowPlan& plan) {
     std::string error;
     if (!openShow(plan, error)) {
@@ -146,9 +183,12 @@ static int benchScenes(const ShowPlan& plan) {
         return 1;
     }
     std::printf("startup_ms: %.1f\n", initSceneMs);
+    FillSampler sampler = openFillSampler();
     GLuint query = 0;
     glGenQueries(1, &query);
-    std::vector<std::vector<double>> times(kSceneCount + 1), fragments(kSceneCount + 1);
+    std::vector<std::vector<double>> times(kSceneCount + 1), fragments(kSceneCount + 1),
+        floors(kSceneCount + 1), ratios(kSceneCount + 1);
+    double fillFragments = 0.0, fillMs = 0.0;
     bool ended = false;
     while (!ended) {
         const int scene = plan.scenes[static_cast<size_t>(framesRun() + 1)];
@@ -160,28 +200,36 @@ static int benchScenes(const ShowPlan& plan) {
         glEndQuery(GL_SAMPLES_PASSED);
         GLuint drawn = 0;
         glGetQueryObjectuiv(query, GL_QUERY_RESULT, &drawn);
-        if (scene >= 1 && scene <= kSceneCount) {
-            times[static_cast<size_t>(scene)].push_back(ms);
-            fragments[static_cast<size_t>(scene)].push_back(drawn);
-        }
+        if (scene < 1 || scene > kSceneCount) continue;
+        const size_t row = static_cast<size_t>(scene);
+        times[row].push_back(ms);
+        fragments[row].push_back(drawn);
+        if (drawn == 0 || ended) continue;
+        double filled = 0.0;
+        const double floorMs = sampleFill(sampler, drawn, filled);
+        floors[row].push_back(floorMs);
+        ratios[row].push_back(ms / floorMs);
+        fillFragments += filled;
+        fillMs += floorMs;
     }
-    const double fillRate = measureFillRate(query);
     glDeleteQueries(1, &query);
+    closeFillSampler(sampler);
     closeShow();
-    std::printf("fill_rate_mfragments_per_s: %.1f\n", fillRate / 1000.0);
+    std::printf("fill_rate_mfragments_per_s: %.1f\n",
+                fillMs > 0 ? fillFragments / fillMs / 1000.0 : 0.0);
     double heaviest = 0.0;
     int heaviestScene = 0;
     for (int scene = 1; scene <= kSceneCount; ++scene) {
-        const double medianMs = median(times[static_cast<size_t>(scene)]);
-        const double drawn = median(fragments[static_cast<size_t>(scene)]);
-        const double floorMs = fillRate > 0 ? drawn / fillRate : 0.0;
-        std::printf("scene_%d_frames: %zu\n", scene, times[static_cast<size_t>(scene)].size());
-        std::printf("scene_%d_fragments: %.0f\n", scene, drawn);
-        std::printf("scene_%d_median_ms: %.3f\n", scene, medianMs);
-        std::printf("scene_%d_floor_ms: %.3f\n", scene, floorMs);
+        const size_t row = static_cast<size_t>(scene);
+        const double ratio = median(ratios[row]);
+        std::printf("scene_%d_frames: %zu\n", scene, times[row].size());
+        std::printf("scene_%d_fragments: %.0f\n", scene, median(fragments[row]));
+        std::printf("scene_%d_median_ms: %.3f\n", scene, median(times[row]));
+        std::printf("scene_%d_floor_ms: %.3f\n", scene, median(floors[row]));
+        std::printf("scene_%d_ratio: %.3f\n", scene, ratio);
         // A scene that draws nothing has no floor to compare with.
-        if (floorMs > 0 && medianMs / floorMs > heaviest) {
-            heaviest = medianMs / floorMs;
+        if (ratio > heaviest) {
+            heaviest = ratio;
             heaviestScene = scene;
         }
     }
