@@ -13,6 +13,8 @@ static_assert(sizeof(Vec3) == 3 * sizeof(GLfloat), "Vec3 must be three packed fl
 static_assert(sizeof(TexCoord) == 2 * sizeof(GLfloat), "TexCoord must be two packed floats");
 static_assert(sizeof(Face) == 3 * sizeof(int32_t), "Face must be three packed indices");
 
+bool meshDrawsOn = true;
+
 void drawMeshSolid(const Mesh& mesh) {
     assert(mesh.faceCount >= 0 && static_cast<size_t>(mesh.faceCount) <= mesh.faces.size());
     if (mesh.faceCount == 0) return;
@@ -30,7 +32,7 @@ void drawMeshSolid(const Mesh& mesh) {
     glVertexPointer(3, GL_FLOAT, 0, positions);
     glNormalPointer(GL_FLOAT, 0, normals);
     glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
-    glDrawElements(GL_TRIANGLES, 3 * mesh.faceCount, GL_UNSIGNED_INT, corners);
+    if (meshDrawsOn) glDrawElements(GL_TRIANGLES, 3 * mesh.faceCount, GL_UNSIGNED_INT, corners);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -43,6 +45,7 @@ void drawMeshSolid(const Mesh& mesh) {
 
 void drawMeshWire(const Mesh& mesh) {
     assert(mesh.faceCount >= 0 && static_cast<size_t>(mesh.faceCount) <= mesh.faces.size());
+    if (!meshDrawsOn) return;  // the loop's vertices leave no state behind
     const GLfloat* positions = reinterpret_cast<const GLfloat*>(mesh.positions.data());
     const int32_t* corner = reinterpret_cast<const int32_t*>(mesh.faces.data());
     const int32_t* end = corner + 3 * static_cast<size_t>(mesh.faceCount);

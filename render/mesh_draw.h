@@ -4,6 +4,11 @@
 
 #include "assets/meshes.h"
 
+// False for frames nobody sees (the capture tool's run-up to a job's span): the mesh routines
+// then make every call but the draw itself, so they leave the same GL state and cost no vertex
+// work. Written only by the capture tool; true in the demo.
+extern bool meshDrawsOn;
+
 void drawMeshSolid(const Mesh& mesh);  // GL_TRIANGLES; leaves the last corner's tex coord current
 void drawMeshWire(const Mesh& mesh);   // one GL_LINE_LOOP through every corner of every face
 void drawMeshSetSolid(const MeshSet& set);  // drawMeshSolid on meshes 0 .. count - 1

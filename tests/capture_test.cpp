@@ -235,6 +235,20 @@ TEST_F(CaptureRun, FramesAreByteIdenticalAcrossRunsStartsAndJobs) {
     EXPECT_EQ(image.height, 600u);
 }
 
+// Jobs reach their spans without drawing the frames before them; a span deep in the show, across
+// the change from scene 6 to the towers of scene 1, must come out as one process draws it.
+TEST_F(CaptureRun, JobsDeepInTheShowMatchOneProcess) {
+    ASSERT_EQ(run("--out one --from 72.5 --frames 48"), 0) << err;
+    ASSERT_EQ(run("--out jobs --from 72.5 --frames 48 --jobs 3"), 0) << err;
+    const std::vector<std::string> names = sortedNames(dir / "one");
+    ASSERT_EQ(names.size(), 48u);
+    EXPECT_EQ(names.front(), "004351.png");
+    ASSERT_EQ(sortedNames(dir / "jobs"), names);
+    for (const std::string& name : names) {
+        EXPECT_EQ(readText(dir / "one" / name), readText(dir / "jobs" / name)) << name;
+    }
+}
+
 TEST_F(CaptureRun, VideoHasTheFramesAndTheSoundOfTheSpan) {
     makeSoundtrack(3.0);
     ASSERT_EQ(run("--video show.mp4 --from 0.5 --frames 90"), 0) << err;

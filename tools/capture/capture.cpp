@@ -185,9 +185,10 @@ static void showProgress(const ShowPlan& plan, int frame, int first, int last,
     if (done) std::fputc('\n', stderr);
 }
 
-// Frame passes up to last. spanStart is when the first wanted frame began.
-static bool runFrames(const ShowPlan& plan, int last, bool progress, Clock::time_point& spanStart,
-                      std::string& error) {
+// Frame passes up to last. spanStart is when the first wanted frame began. With stateOnly the
+// frames before it carry the state forward without drawing.
+static bool runFrames(const ShowPlan& plan, int last, bool progress, bool stateOnly,
+                      Clock::time_point& spanStart, std::string& error) {
     setPresentHook(presentWanted);
     int first = 1;
     while (first <= last && !wantedFrames[static_cast<size_t>(first)]) ++first;
@@ -198,7 +199,10 @@ static bool runFrames(const ShowPlan& plan, int last, bool progress, Clock::time
     while (framesRun() < last) {
         const int next = framesRun() + 1;
         const bool want = wantedFrames[static_cast<size_t>(next)] != 0;
-        if (want != full) setFullView(want);
+        if (want != full) {
+            setFullView(want);
+            if (stateOnly) setStateOnly(!want);
+        }
         full = want;
         if (next == first) spanStart = Clock::now();
         const bool ended = runFrame();
@@ -226,7 +230,7 @@ static int cores() {
 
 // One process's share: frames [first, last] into a PNG directory or an MP4 (video.path set).
 static bool captureFrames(const ShowPlan& plan, int first, int last, const std::string& pngDir,
-                          const VideoRequest* video, int workers, bool progress,
+                          const VideoRequest* video, int workers, bool progress, bool stateOnly,
                           CaptureStats* stats, std::string& error) {
     if (!openShow(plan, error)) return false;
     const bool started =
@@ -239,7 +243,7 @@ static bool captureFrames(const ShowPlan& plan, int first, int last, const std::
     std::fill(wantedFrames.begin() + first, wantedFrames.end(), 1);
     frameSink = pipelineSink;
     Clock::time_point spanStart;
-    bool ok = runFrames(plan, last, progress, spanStart, error);
+    bool ok = runFrames(plan, last, progress, stateOnly, spanStart, error);
     if (ok) {
         ok = finishWriter(error);
     } else {
@@ -273,7 +277,8 @@ static bool runFfmpeg(std::vector<std::string> args, std::string& error) {
     return status == 0;
 }
 
-// Each job runs the frames before its span in a 1 x 1 viewport, then writes its span.
+// Each job carries the show's state through the frames before its span without drawing them,
+// then draws and writes its span.
 static bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan, int first,
                             int last, const StagedOutput& out, const VideoRequest& whole,
                             std::string& error) {
@@ -303,7 +308,7 @@ static bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan,
             std::string failure;
             const bool ok =
                 captureFrames(plan, jobFirst, jobLast, out.temp, request.video ? &segment : nullptr,
-                              std::max(1, cores() / (2 * jobs)), false, nullptr, failure);
+                              std::max(1, cores() / (2 * jobs)), false, true, nullptr, failure);
             if (!ok) report(failure);
             return ok ? 0 : 1;
         }));
@@ -370,7 +375,7 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
         measured.seconds = secondsSince(start);
     } else {
         ok = captureFrames(plan, first, last, out.temp, request.video ? &video : nullptr,
-                           std::max(2, cores() / 2), request.progress, &measured, error);
+                           std::max(2, cores() / 2), request.progress, false, &measured, error);
     }
     if (ok) ok = commitOutput(out, error);
     if (!ok) {
@@ -417,7 +422,7 @@ int runContactSheet(const std::string& path, int fps) {
         return 1;
     }
     Clock::time_point spanStart;
-    bool ok = openShow(plan, error) && runFrames(plan, last, true, spanStart, error);
+    bool ok = openShow(plan, error) && runFrames(plan, last, true, false, spanStart, error);
     closeShow();
     if (ok) {
         for (SheetCell& cell : cells)

@@ -7,6 +7,7 @@
 
 #include "platform/offscreen.h"
 #include "render/frame_state.h"
+#include "render/mesh_draw.h"
 #include "render/scene.h"
 #include "shell/loop.h"
 #include "shell/time_sources.h"
@@ -21,6 +22,7 @@ static bool showEnded;
 static bool contextOpen;
 static void (*presentHook)(int frame);
 static GLint letterbox[4];
+static GLint scissorBox[4];  // the show never scissors; kept while the state-only frames run
 
 bool readSoundFormat(const char* path, SoundFormat& format, std::string& error) {
     mpg123_init();
@@ -114,6 +116,7 @@ bool openShow(const ShowPlan& plan, std::string& error) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     resizeView(kFrameWidth, kFrameHeight);
     glGetIntegerv(GL_VIEWPORT, letterbox);
+    meshDrawsOn = true;
     timeSources = {captureClockMs, capturePresent, capturePosition};
     startFrameClock();  // frame 0: the virtual clock's start
     return true;
@@ -128,6 +131,18 @@ void setFullView(bool full) {
         glViewport(letterbox[0], letterbox[1], letterbox[2], letterbox[3]);
     } else {
         glViewport(0, 0, 1, 1);
+    }
+}
+
+void setStateOnly(bool on) {
+    meshDrawsOn = !on;
+    if (on) {
+        glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+        glScissor(0, 0, 1, 1);
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+        glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
     }
 }
 

@@ -42,6 +42,10 @@ void setPresentHook(void (*hook)(int frame));
 // Full: the letterbox resizeView set. Otherwise a 1 x 1 viewport, for frames nobody looks at:
 // what the layers count per call does not depend on how many pixels they fill.
 void setFullView(bool full);
+// On: frames that only carry the show's state forward, inside a 1 x 1 view: the meshes make
+// every call but their draws and the clear is cut to one pixel, so each count and GL state
+// ends as a drawn frame leaves it. Off puts the draws and the whole clear back.
+void setStateOnly(bool on);
 bool runFrame();               // the next frame pass; true when that pass ended the show
 int framesRun();               // frames presented so far
 void readFrame(uint8_t* rgb);  // kFrameBytes of the back buffer, bottom row first
