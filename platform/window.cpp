@@ -4,10 +4,11 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
+#include <string>
+
+#include "platform/mode_guardian.h"
 
 static SDL_Window* mainWindow;
 static SDL_GLContext glContext;
@@ -19,24 +20,6 @@ constexpr bool kSanitizerBuild = true;
 #else
 constexpr bool kSanitizerBuild = false;
 #endif
-
-// A crash must not leave the desktop at 800 x 600. SDL_Quit is not async-signal-safe, but the
-// process is going down anyway and this is the last chance to give the mode back.
-static void restoreDesktopOnCrash(int signalNumber) {
-    SDL_Quit();
-    std::raise(signalNumber);  // the handler was reset: the default action follows
-}
-
-static void catchCrashSignals() {
-    if (kSanitizerBuild) return;  // keep the sanitizers' own reports
-    struct sigaction action {};
-    action.sa_handler = restoreDesktopOnCrash;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        sigaction(signalNumber, &action, nullptr);
-    }
-}
 
 bool initVideo() {
     // Losing focus must neither pause nor minimise the show.
@@ -52,8 +35,9 @@ bool initVideo() {
         SDL_SetError("no display to show the window on (DISPLAY is not set)");
         return false;
     }
-    std::atexit(SDL_Quit);  // also on exit() from anywhere; SDL_Quit is harmless twice
-    catchCrashSignals();
+    // Also on exit() from anywhere; SDL_Quit is harmless twice. A death that runs no handler
+    // (a crash, SIGKILL) leaves the mode to the guardian.
+    std::atexit(SDL_Quit);
     quitRequestEvent = SDL_RegisterEvents(1);
     return quitRequestEvent != static_cast<Uint32>(-1);
 }
@@ -134,12 +118,22 @@ void switchDisplayMode(int width, int height) {
     // at its size in the top-left corner, as a failed mode switch would leave it.
     if (!SDL_GetClosestDisplayMode(display, &wanted, &closest)) return;
     if (closest.w != width || closest.h != height) return;
+    // On X the desktop's mode comes back even if the demo is killed: a guardian holds it, and
+    // without one there is no switch.
+    const bool onX = SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    std::string error;
+    if (onX && (desktop.w != width || desktop.h != height) &&
+        !startModeGuardian(width, height, error)) {
+        std::fprintf(stderr, "demo: %s; the show plays without a mode switch\n", error.c_str());
+        return;
+    }
     SDL_SetWindowDisplayMode(mainWindow, &closest);
     SDL_SetWindowFullscreen(mainWindow, SDL_WINDOW_FULLSCREEN);
 }
 
 void restoreDisplayMode() {
     if (mainWindow) SDL_SetWindowFullscreen(mainWindow, 0);
+    releaseModeGuardian();
 }
 
 void showMainWindow() {
@@ -223,6 +217,7 @@ void shutdownPlatform() {
     mainWindow = nullptr;
     mainWindowProc = nullptr;
     SDL_Quit();
+    releaseModeGuardian();  // SDL_Quit has put the mode back
 }
 
 int virtualKeyFromSdl(int32_t sdlKey) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "music/music.h"
+#include "platform/mode_guardian.h"
 #include "platform/window.h"
 #include "shell/loop.h"
 #include "shell/window.h"
@@ -38,6 +39,10 @@ static int runDemo(const char* title, int width, int height, int fullScreen) {
 }
 
 int main(int argc, char** argv) {
+    // The demo starts its own binary again as the display-mode guardian.
+    if (argc > 1 && std::strcmp(argv[1], kModeGuardianFlag) == 0) {
+        return runModeGuardian(argc, argv);
+    }
     if (argc > 1) {
         if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
             std::fputs(kUsage, stdout);

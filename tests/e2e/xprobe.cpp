@@ -4,6 +4,7 @@
 //   xprobe close WINDOW                sends it WM_DELETE_WINDOW, as a window manager's close does
 //   xprobe pixels X Y [X Y ...]        prints "r g b" of each screen pixel, one line each
 //   xprobe screen                      prints the screen's width and height
+//   xprobe wait-screen WxH SECONDS     waits until the screen has that size (0: it has it), else 1
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 static Window findWindow(Display* display, Window parent, const char* title) {
@@ -76,6 +78,29 @@ static int printPixels(Display* display, int count, char** coordinates) {
     return 0;
 }
 
+// The root window's size now: the screen record of the connection keeps the size at connect time.
+static bool screenSize(Display* display, unsigned& width, unsigned& height) {
+    Window root;
+    int x, y;
+    unsigned border, depth;
+    return XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height,
+                        &border, &depth);
+}
+
+static int waitScreen(Display* display, const char* size, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    unsigned width = 0, height = 0;
+    for (;;) {
+        if (!screenSize(display, width, height)) return 2;
+        if (std::to_string(width) + "x" + std::to_string(height) == size) return 0;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::fprintf(stderr, "xprobe: the screen is %ux%u, not %s, after %.1f s\n", width, height, size,
+                 seconds);
+    return 1;
+}
+
 // Windows come and go while the tree is walked; a request about one that just went is no fault.
 static int ignoreXError(Display*, XErrorEvent*) {
     return 0;
@@ -99,10 +124,12 @@ int main(int argc, char** argv) {
         const Screen* screen = DefaultScreenOfDisplay(display);
         std::printf("%dx%d\n", screen->width, screen->height);
         result = 0;
+    } else if (argc == 4 && std::strcmp(argv[1], "wait-screen") == 0) {
+        result = waitScreen(display, argv[2], std::atof(argv[3]));
     } else {
-        std::fprintf(
-            stderr,
-            "usage: xprobe wait-window TITLE SECONDS | close WINDOW | pixels X Y... | screen\n");
+        std::fprintf(stderr,
+                     "usage: xprobe wait-window TITLE SECONDS | close WINDOW | pixels X Y... | "
+                     "screen | wait-screen WxH SECONDS\n");
     }
     XCloseDisplay(display);
     return result;
