@@ -1,9 +1,13 @@
 // The capture tool: its virtual clock, the live frame pass driven by it, and the binary's outputs.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -276,11 +280,17 @@ TEST_F(CaptureRun, ContactSheetHasACellPerScene) {
 
 // Failures say why, and leave nothing under the output's name or a temporary one.
 TEST_F(CaptureRun, FailuresExplainThemselvesAndLeaveNothingBehind) {
-    fs::create_directory(dir / "bin");
-    std::ofstream(dir / "bin" / "ffmpeg") << "#!/bin/sh\necho 'encoder refused' >&2\nexit 3\n";
-    fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
+    // Encoders that refuse, that take every frame and write nothing, and that crash.
+    auto fakeFfmpeg = [&](const char* name, const char* script) {
+        fs::create_directories(dir / "bin" / name);
+        std::ofstream(dir / "bin" / name / "ffmpeg") << "#!/bin/sh\n" << script << "\n";
+        fs::permissions(dir / "bin" / name / "ffmpeg", fs::perms::owner_all);
+        return "PATH=" + (dir / "bin" / name).string() + ":/usr/bin:/bin";
+    };
+    const std::string plainPath = fakeFfmpeg("refuses", "echo 'encoder refused' >&2; exit 3");
+    const std::string silentPath = fakeFfmpeg("silent", "cat >/dev/null; exit 0");
+    const std::string crashingPath = fakeFfmpeg("crashes", "kill -SEGV $$");
     std::ofstream(dir / "taken") << "a file";
-    const std::string plainPath = "PATH=" + (dir / "bin").string() + ":/usr/bin:/bin";
     const struct {
         const char* args;
         std::string env;
@@ -289,9 +299,17 @@ TEST_F(CaptureRun, FailuresExplainThemselvesAndLeaveNothingBehind) {
     } cases[] = {
         {"--video show.mp4 --frames 30", "PATH=/nonexistent", 1, "ffmpeg is not in PATH"},
         {"--video show.mp4 --frames 30", plainPath, 1, "encoder refused"},
+        {"--video show.mp4 --frames 30", silentPath, 1, "wrote nothing for show.mp4"},
+        {"--video show.mp4 --frames 30", crashingPath, 1, "ffmpeg was killed by SIGSEGV"},
         {"--video missing/show.mp4 --frames 3", "", 1, "cannot write missing/show.mp4"},
         {"--out taken --frames 3", "", 1, "taken exists and is not a directory"},
-        {"--out frames --from 500", "", 1, "past the end of the show"},
+        {"--out frames --from 500", "", 2, "--from 500 is past the end of the show"},
+        {"--out frames --from 1e300", "", 2, "--from 1e+300 is past the end of the show"},
+        {"--out frames --from 9.3e15", "", 2, "--from 9.3e+15 is past the end of the show"},
+        {"--out frames --from inf", "", 2, "--from wants a number"},
+        {"--out frames --frames 9000", "", 2, "--frames 9000 from frame 1 runs past the end"},
+        {"--out frames --from 138 --frames 100", "", 2, "runs past the end of the show"},
+        {"--out frames --seconds nan", "", 2, "--seconds wants a number"},
         {"--out frames --seconds 1 --frames 2", "", 2, "not both"},
         {"--out frames --fps 0", "", 2, "--fps wants 1 to 1000"},
         {"--frames 3", "", 2, "nothing to do"},
@@ -301,5 +319,113 @@ TEST_F(CaptureRun, FailuresExplainThemselvesAndLeaveNothingBehind) {
         EXPECT_EQ(run(c.args, c.env), c.status) << c.args << ": " << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
         EXPECT_EQ(leftovers(), (std::vector<std::string>{"bin", "taken"})) << c.args;
+    }
+}
+
+// --seconds past the end means to the end, and --jobs beyond what the machine holds is cut down
+// with a line saying so; the capture itself goes on.
+TEST_F(CaptureRun, LongSecondsRunToTheEndAndTooManyJobsAreCut) {
+    ShowPlan plan;
+    planShow(1, kDefaultSoundFormat, plan);  // the binary's plan: no soundtrack here
+    ASSERT_EQ(run("--out frames --fps 1 --from 130 --seconds 1e16 --jobs 100000"), 0) << err;
+    EXPECT_NE(err.find("--jobs 100000: using "), std::string::npos) << err;
+    const std::vector<std::string> names = sortedNames(dir / "frames");
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "000131.png");  // frame 131 shows the show at 130 s
+    char lastName[16];
+    std::snprintf(lastName, sizeof lastName, "%06d.png", plan.lastFrame);
+    EXPECT_EQ(names.back(), lastName);
+    EXPECT_EQ(names.size(), static_cast<size_t>(plan.lastFrame - 130));
+}
+
+// Whether a running capture has got as far as a case wants before it is signalled.
+static bool reached(const fs::path& dir, const std::string& what) {
+    if (what == "bench") {
+        std::ifstream out(dir / "out.txt");
+        const std::string text((std::istreambuf_iterator<char>(out)),
+                               std::istreambuf_iterator<char>());
+        return text.find("startup_files:") != std::string::npos;
+    }
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(dir, ignored)) {
+        const std::string path = entry.path().string();
+        if (path.find(".partial-") == std::string::npos) continue;
+        // "partial": the staged output exists; "frame": something was written into it.
+        if (what == "partial") return true;
+        if (entry.is_regular_file(ignored) && entry.file_size(ignored) > 0) return true;
+    }
+    return false;
+}
+
+// SIGINT, SIGTERM and SIGHUP, to the capture alone or to its whole process group as Ctrl-C sends
+// it, stop every mode: exit 128 + signal, one line, no process of the group left, nothing
+// written. The binary runs in a process group of its own, so that any process it leaves shows.
+TEST_F(CaptureRun, StopSignalsEndEveryModeCleanly) {
+    makeSoundtrack(60.0);
+    const struct {
+        std::vector<std::string> args;
+        const char* waitFor;
+        int signal;
+        bool toGroup;
+    } cases[] = {
+        {{"--out", "frames"}, "frame", SIGINT, false},
+        {{"--out", "frames"}, "frame", SIGTERM, false},
+        {{"--out", "frames"}, "frame", SIGHUP, false},
+        {{"--video", "show.mp4"}, "frame", SIGINT, true},
+        {{"--video", "show.mp4"}, "frame", SIGTERM, false},
+        {{"--out", "frames", "--jobs", "3"}, "frame", SIGINT, true},
+        {{"--out", "frames", "--jobs", "3"}, "frame", SIGTERM, false},
+        {{"--video", "show.mp4", "--jobs", "2"}, "frame", SIGHUP, false},
+        {{"--contact-sheet", "sheet.png"}, "partial", SIGINT, false},
+        {{"--bench", "--frames", "600"}, "bench", SIGTERM, false},
+    };
+    for (const auto& c : cases) {
+        std::string label = c.args[0] + (c.args.size() > 2 ? " " + c.args[2] : "") + ", " +
+                            strsignal(c.signal) + (c.toGroup ? " to the group" : "");
+        SCOPED_TRACE(label);
+        std::fflush(stdout);  // or the child's freopen writes out what the test has buffered
+        const pid_t capture = fork();
+        ASSERT_GE(capture, 0);
+        if (capture == 0) {
+            setpgid(0, 0);
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            freopen("out.txt", "w", stdout);
+            freopen("err.txt", "w", stderr);
+            std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
+            for (const std::string& arg : c.args) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(binary.c_str(), argv.data());
+            _exit(127);
+        }
+        setpgid(capture, capture);  // either of the two calls wins; both make the same group
+        int status = 0;
+        auto ended = [&] { return waitpid(capture, &status, WNOHANG) == capture; };
+        bool gone = false;
+        for (int i = 0; i < 600 && !(gone = ended()) && !reached(dir, c.waitFor); ++i)
+            usleep(50000);
+        ASSERT_FALSE(gone) << "it ended before the signal: " << readText(dir / "err.txt");
+        ASSERT_TRUE(reached(dir, c.waitFor)) << "not under way after 30 s";
+        const auto sent = std::chrono::steady_clock::now();
+        kill(c.toGroup ? -capture : capture, c.signal);
+        // A generous bound that only catches a stop that never comes; the time is printed.
+        for (int i = 0; i < 1000 && !(gone = ended()); ++i) usleep(10000);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        if (!gone) {
+            kill(-capture, SIGKILL);
+            waitpid(capture, &status, 0);
+        }
+        ASSERT_TRUE(gone) << "still running 10 s after the signal";
+        std::printf("%s: stopped in %.3f s\n", label.c_str(), seconds);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        const std::string name = std::string("SIG") + sigabbrev_np(c.signal);
+        EXPECT_EQ(readText(dir / "err.txt"),
+                  "demo-capture: interrupted by " + name + "; nothing was written\n");
+        errno = 0;
+        EXPECT_EQ(kill(-capture, 0), -1) << "a process of the capture is left";
+        EXPECT_EQ(errno, ESRCH);
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+        kill(-capture, SIGKILL);  // whatever a failed case left, before the next case
     }
 }

@@ -20,6 +20,7 @@
 #include "assets/file_read.h"
 #include "render/frame_state.h"
 #include "tools/capture/child_process.h"
+#include "tools/capture/stop_signal.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -190,7 +191,7 @@ static int benchScenes(const ShowPlan& plan) {
         floors(kSceneCount + 1), ratios(kSceneCount + 1);
     double fillFragments = 0.0, fillMs = 0.0;
     bool ended = false;
-    while (!ended) {
+    while (!ended && !stopSignal()) {
         const int scene = plan.scenes[static_cast<size_t>(framesRun() + 1)];
         glBeginQuery(GL_SAMPLES_PASSED, query);
         const Clock::time_point start = Clock::now();
@@ -211,6 +212,12 @@ static int benchScenes(const ShowPlan& plan) {
         ratios[row].push_back(ms / floorMs);
         fillFragments += filled;
         fillMs += floorMs;
+    }
+    if (stopSignal()) {
+        glDeleteQueries(1, &query);
+        closeFillSampler(sampler);
+        closeShow();
+        return stoppedStatus();
     }
     glDeleteQueries(1, &query);
     closeFillSampler(sampler);
@@ -250,7 +257,7 @@ static int benchRender(const ShowPlan& plan, int first, int last) {
     setPresentHook([](int) { glFlush(); });
     setFullView(first == 1);
     Clock::time_point start = Clock::now();
-    while (framesRun() < last) {
+    while (framesRun() < last && !stopSignal()) {
         if (framesRun() + 1 == first) {
             setFullView(true);
             glFinish();
@@ -261,6 +268,7 @@ static int benchRender(const ShowPlan& plan, int first, int last) {
     glFinish();
     const double seconds = msSince(start) / 1000.0;
     closeShow();
+    if (stopSignal()) return stoppedStatus();
     std::printf("render_fps: %.2f\n", (last - first + 1) / seconds);
     return 0;
 }
@@ -296,6 +304,7 @@ int runBench(const CaptureRequest& span) {
         add(key, text);
     };
     auto addChild = [&](const std::function<int()>& body) {
+        if (stopSignal()) return false;  // nothing more is started once asked to stop
         std::string output;
         const int status = runChild(body, output);
         std::istringstream text(output);
@@ -312,7 +321,7 @@ int runBench(const CaptureRequest& span) {
     int first = 0, last = 0;
     if (!captureSpan(plan, span.fromS, span.secondsS, span.frames, first, last, error)) {
         std::fprintf(stderr, "demo-capture: %s\n", error.c_str());
-        return 1;
+        return 2;
     }
     add("cores", std::to_string(std::max(1u, std::thread::hardware_concurrency())));
     add("fps", std::to_string(span.fps));
@@ -341,5 +350,6 @@ int runBench(const CaptureRequest& span) {
                       figures["jobs_capture_wall_fps"] / figures["capture_wall_fps"]);
         }
     }
+    if (stopSignal()) return stoppedStatus();
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "tools/capture/child_process.h"
 #include "tools/capture/contact_sheet.h"
 #include "tools/capture/frame_pipeline.h"
+#include "tools/capture/stop_signal.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -49,22 +51,32 @@ void loadShowPlan(int fps, ShowPlan& plan, std::string& audioPath) {
 bool captureSpan(const ShowPlan& plan, double fromS, double secondsS, int frames, int& first,
                  int& last, std::string& error) {
     // Frame n shows the show as it stands at t(n-1): its scene was picked from the position
-    // after frame n-1, and it turns by what frames 1 .. n-1 added.
-    const int64_t fromMs = std::llround(fromS * 1000.0);
-    first = 1;
-    while (first <= plan.lastFrame && frameTimeMs(first - 1, plan.fps) < fromMs) ++first;
-    if (first > plan.lastFrame) {
-        char text[160];
+    // after frame n-1, and it turns by what frames 1 .. n-1 added. Times stay in doubles: a
+    // start or a length far past the show must not wrap around in an integer.
+    const uint32_t endOfShowMs = frameTimeMs(plan.lastFrame - 1, plan.fps);
+    const double fromMs = std::round(fromS * 1000.0);
+    char text[200];
+    if (!(fromMs <= endOfShowMs)) {
         std::snprintf(text, sizeof text, "--from %g is past the end of the show (frame %d, %.3f s)",
-                      fromS, plan.lastFrame, frameTimeMs(plan.lastFrame - 1, plan.fps) / 1000.0);
+                      fromS, plan.lastFrame, endOfShowMs / 1000.0);
         error = text;
         return false;
     }
+    first = 1;
+    while (first <= plan.lastFrame && frameTimeMs(first - 1, plan.fps) < fromMs) ++first;
     last = plan.lastFrame;
     if (frames >= 0) {
-        last = static_cast<int>(std::min<int64_t>(last, int64_t{first} + frames - 1));
+        if (int64_t{first} + frames - 1 > plan.lastFrame) {
+            std::snprintf(text, sizeof text,
+                          "--frames %d from frame %d runs past the end of the show (frame %d)",
+                          frames, first, plan.lastFrame);
+            error = text;
+            return false;
+        }
+        last = first + frames - 1;
     } else if (secondsS >= 0) {
-        const int64_t endMs = std::llround((fromS + secondsS) * 1000.0);
+        // Past the end means to the end.
+        const double endMs = std::round((fromS + secondsS) * 1000.0);
         int end = first;
         while (end <= plan.lastFrame && frameTimeMs(end - 1, plan.fps) < endMs) ++end;
         last = end - 1;
@@ -197,6 +209,7 @@ static bool runFrames(const ShowPlan& plan, int last, bool progress, bool stateO
     bool full = true;
     spanStart = Clock::now();
     while (framesRun() < last) {
+        if (stopSignal()) return false;
         const int next = framesRun() + 1;
         const bool want = wantedFrames[static_cast<size_t>(next)] != 0;
         if (want != full) {
@@ -244,8 +257,9 @@ static bool captureFrames(const ShowPlan& plan, int first, int last, const std::
     frameSink = pipelineSink;
     Clock::time_point spanStart;
     bool ok = runFrames(plan, last, progress, stateOnly, spanStart, error);
-    if (ok) {
-        ok = finishWriter(error);
+    if (ok || !stopSignal()) {
+        // After a writer's failure too: how ffmpeg ended is the better message.
+        ok = finishWriter(error) && ok;
     } else {
         abandonWriter();
     }
@@ -271,10 +285,11 @@ static bool runFfmpeg(std::vector<std::string> args, std::string& error) {
         std::perror("demo-capture: ffmpeg");
         return 127;
     });
-    const int status = waitChild(child);
-    if (status != 0)
-        error = "ffmpeg failed joining the spans, exit status " + std::to_string(status);
-    return status == 0;
+    std::vector<int> status;
+    waitChildren({child}, SIGKILL, status);
+    const bool ok = WIFEXITED(status[0]) && WEXITSTATUS(status[0]) == 0;
+    if (!ok) error = "ffmpeg failed joining the spans: " + describeEnd(status[0]);
+    return ok;
 }
 
 // Each job carries the show's state through the frames before its span without drawing them,
@@ -309,12 +324,16 @@ static bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan,
             const bool ok =
                 captureFrames(plan, jobFirst, jobLast, out.temp, request.video ? &segment : nullptr,
                               std::max(1, cores() / (2 * jobs)), false, true, nullptr, failure);
-            if (!ok) report(failure);
-            return ok ? 0 : 1;
+            if (ok) return 0;
+            if (stopSignal()) return stoppedStatus();
+            report(failure);
+            return 1;
         }));
     }
-    bool ok = true;
-    for (pid_t child : children) ok = waitChild(child) == 0 && ok;
+    std::vector<int> statuses;
+    waitChildren(children, SIGTERM, statuses);
+    bool ok = !stopSignal();
+    for (int status : statuses) ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!ok) error = "a job failed";
     if (ok && request.video) {
         const std::string list = segmentDir + "/spans.txt";
@@ -349,7 +368,7 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
     int first = 0, last = 0;
     if (!captureSpan(plan, request.fromS, request.secondsS, request.frames, first, last, error)) {
         report(error);
-        return 1;
+        return 2;  // the arguments ask for frames the show does not have
     }
     std::string ffmpeg;
     if (request.video && !findProgram("ffmpeg", ffmpeg)) {
@@ -377,9 +396,16 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
         ok = captureFrames(plan, first, last, out.temp, request.video ? &video : nullptr,
                            std::max(2, cores() / 2), request.progress, false, &measured, error);
     }
-    if (ok) ok = commitOutput(out, error);
-    if (!ok) {
+    struct stat info;
+    if (ok && request.video && stat(out.temp.c_str(), &info) == 0 && info.st_size == 0) {
+        error = "ffmpeg ended well but wrote nothing for " + out.path;
+        ok = false;
+    }
+    // A stop that comes this late still leaves nothing, as the message says.
+    if (ok && !stopSignal()) ok = commitOutput(out, error);
+    if (!ok || stopSignal()) {
         discardOutput(out);
+        if (stopSignal()) return stoppedStatus();
         report(error);
         return 1;
     }
@@ -424,7 +450,7 @@ int runContactSheet(const std::string& path, int fps) {
     Clock::time_point spanStart;
     bool ok = openShow(plan, error) && runFrames(plan, last, true, false, spanStart, error);
     closeShow();
-    if (ok) {
+    if (ok && !stopSignal()) {
         for (SheetCell& cell : cells)
             cell.rgb = sheetFrames[static_cast<size_t>(cell.frame)].data();
         SheetImage sheet;
@@ -433,8 +459,9 @@ int runContactSheet(const std::string& path, int fps) {
             writePng(out.temp.c_str(), sheet.rgb.data(), sheet.width, sheet.height, false, error) &&
             commitOutput(out, error);
     }
-    if (!ok) {
+    if (!ok || stopSignal()) {
         discardOutput(out);
+        if (stopSignal()) return stoppedStatus();
         report(error);
         return 1;
     }

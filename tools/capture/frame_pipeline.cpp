@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 
+#include "tools/capture/child_process.h"
 #include "tools/capture/show_run.h"
 
 extern char** environ;
@@ -284,14 +285,16 @@ bool finishWriter(std::string& error) {
     joinWriters();
     bool ok = !writerFailed(error);
     if (ffmpegPid > 0) {
-        int status = 0;
-        while (waitpid(ffmpegPid, &status, 0) < 0 && errno == EINTR) {
-        }
+        // Nothing of an encoder that is asked to stop is kept, so it gets no time to finish.
+        std::vector<int> status;
+        waitChildren({ffmpegPid}, SIGKILL, status);
         ffmpegPid = -1;
-        if (ok && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-            error = WIFEXITED(status)
-                        ? "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status))
-                        : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
+        // How ffmpeg ended says more than the broken pipe its end left to the writer.
+        const int end = status[0];
+        if (!(WIFEXITED(end) && WEXITSTATUS(end) == 0)) {
+            error = WIFEXITED(end)
+                        ? "ffmpeg failed with " + describeEnd(end) + " (its message is above)"
+                        : "ffmpeg " + describeEnd(end);
             ok = false;
         }
     }
@@ -305,7 +308,7 @@ void abandonWriter() {
         std::lock_guard<std::mutex> hold(pipeline.lock);
         if (pipeline.error.empty()) pipeline.error = "abandoned";
     }
-    if (ffmpegPid > 0) kill(ffmpegPid, SIGTERM);
+    if (ffmpegPid > 0) kill(ffmpegPid, SIGKILL);
     std::string ignored;
     finishWriter(ignored);
 }

@@ -1,15 +1,18 @@
 // demo-capture: runs the show on a virtual clock, frame-exact, and writes PNG frames, an MP4 with
 // the soundtrack, or a contact sheet; or measures it. Reads data/ under the working directory, or
 // else the kit installed with it; the outputs are made relative to the working directory.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "tools/capture/bench.h"
 #include "tools/capture/capture.h"
+#include "tools/capture/stop_signal.h"
 
 static const char kUsage[] =
     "usage: demo-capture MODE [--fps N] [--from S] [--seconds S | --frames N] [--jobs N]\n"
@@ -21,16 +24,48 @@ static const char kUsage[] =
     "options:\n"
     "  --fps N       frames per second of the virtual clock (default 60)\n"
     "  --from S      write from S seconds into the show on; the frames before still run\n"
-    "  --seconds S   write S seconds (default: to the end of the show)\n"
-    "  --frames N    write N frames\n"
-    "  --jobs N      share the frames among N processes (default 1)\n"
+    "  --seconds S   write S seconds (default, or past the end: to the end of the show)\n"
+    "  --frames N    write N frames, all inside the show\n"
+    "  --jobs N      share the frames among N processes (default 1; at most one per core\n"
+    "                and one per 128 MB of available memory, fewer are used if asked more)\n"
     "  --help        this text\n"
     "It reads the show's files from ./data ('demo-assets data' makes them), or without\n"
-    "one from the kit installed with it (PREFIX/share/demo/data for PREFIX/bin/demo-capture).\n";
+    "one from the kit installed with it (PREFIX/share/demo/data for PREFIX/bin/demo-capture).\n"
+    "SIGINT, SIGTERM and SIGHUP stop it, leaving nothing written, with exit status 128 + the\n"
+    "signal; a span outside the show is a usage error (exit status 2).\n";
 
 static int usageError(const std::string& message) {
     std::fprintf(stderr, "demo-capture: %s\n%s", message.c_str(), kUsage);
     return 2;
+}
+
+// One job peaks near 117 MB (its context, textures, frame buffers and encoder), so jobs beyond
+// the cores only share them, and beyond the available memory end in the OOM killer.
+constexpr int64_t kJobBytes = int64_t{128} << 20;
+
+static int64_t availableMemory() {
+    FILE* file = std::fopen("/proc/meminfo", "r");
+    if (!file) return -1;
+    char line[128];
+    long long kb = -1;
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) break;
+    }
+    std::fclose(file);
+    return kb < 0 ? -1 : kb * 1024;
+}
+
+// The jobs asked for, or fewer with a line saying why.
+static int capJobs(int jobs) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int64_t memory = availableMemory();
+    const int64_t fit = memory < 0 ? jobs : std::max<int64_t>(1, memory / kJobBytes);
+    const int limit = static_cast<int>(std::min<int64_t>(cores, fit));
+    if (jobs <= limit) return jobs;
+    std::fprintf(stderr,
+                 "demo-capture: --jobs %d: using %d (%d cores; available memory for %lld)\n", jobs,
+                 limit, cores, static_cast<long long>(fit));
+    return limit;
 }
 
 static bool parseNumber(const char* text, double& value) {
@@ -42,6 +77,7 @@ static bool parseNumber(const char* text, double& value) {
 }
 
 int main(int argc, char** argv) {
+    catchStopSignals();
     enum class Mode { None, Frames, Video, Sheet, Bench } mode = Mode::None;
     CaptureRequest request = {false, "", 60, 0.0, -1.0, -1, 1, true};
     for (int i = 1; i < argc; ++i) {
@@ -92,8 +128,9 @@ int main(int argc, char** argv) {
                 return usageError("--frames wants a count of 1 or more");
             request.frames = static_cast<int>(number);
         } else if (arg == "--jobs") {
-            if (!whole || number < 1 || number > 256) return usageError("--jobs wants 1 to 256");
-            request.jobs = static_cast<int>(number);
+            if (!whole || number < 1 || number > 1e6)
+                return usageError("--jobs wants a count of 1 or more");
+            request.jobs = capJobs(static_cast<int>(number));
         }
     }
     if (request.secondsS >= 0 && request.frames >= 0)
