@@ -193,7 +193,9 @@ void startPlayback() {
 }
 
 uint32_t queryMusicPosition(uint32_t stream) {
-    if (stream != 0 && stream == musicStream) return playedBytes.load(std::memory_order_relaxed);
+    if (stream != 0 && stream == musicStream) {
+        return heardAudioBytes(playedBytes.load(std::memory_order_relaxed));
+    }
     // No stream: the bytes a 44,100 Hz 16-bit stereo stream would have played by the wall clock.
     if (!wallClockRunning) return 0;
     const uint32_t elapsedMs = clockMs() - playbackStartMs;

@@ -123,6 +123,10 @@ void startAudioOutput() {
     if (output.device != 0) SDL_PauseAudioDevice(output.device, 0);
 }
 
+uint32_t heardAudioBytes(uint32_t fedBytes) {
+    return fedBytes;
+}
+
 void closeAudioOutput() {
     // Closing waits for the audio thread to end, so nothing below races with it.
     if (output.device != 0) SDL_CloseAudioDevice(output.device);

@@ -1,5 +1,6 @@
 // platform/audio.h: the one sound output over SDL: the default device, 16-bit stereo, fed by a fill
-// routine on SDL's audio thread. Open, feed, start and close from the main thread.
+// routine on SDL's audio thread (on the web page, Web Audio and the page's own thread). Open, feed,
+// start and close from the main thread.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@ bool openAudioOutput(int rate, bool& silent, std::string& reason);
 // when they differ. False, with SDL's reason, when no conversion exists.
 bool setAudioSource(int rate, int channels, AudioFill fill, std::string& error);
 void startAudioOutput();
+// Of the `fedBytes` bytes the fill routine has written since playback began, those the listener
+// has heard. SDL cannot tell, so it answers fedBytes; a browser knows its output's latency.
+uint32_t heardAudioBytes(uint32_t fedBytes);
 void closeAudioOutput();  // stops the audio thread and closes; safe when nothing is open
 const char*
 audioDriverName();  // the SDL driver in use ("pulseaudio", "dummy", ...); "" when closed

@@ -13,12 +13,40 @@ uint32_t lastFrameTime;
 
 static bool shutdownRan;
 
-int runMainLoop() {
-    for (;;) {
-        const PollResult result = pollWindowMessage();
-        if (result == PollResult::Quit) return 1;
-        if (result == PollResult::Empty) framePass();
+bool startDemo(const char* title, int width, int height, int fullScreen) {
+    if (!initVideo()) {
+        showErrorMessage("error:: couldn't register the window class", platformError());
+        return false;
     }
+    // The window procedure's Create loads everything and sets up GL inside this call.
+    if (!createMainWindow(title, width, height, windowProc)) {
+        showErrorMessage("error:: couldn't create the window.", platformError());
+        return false;
+    }
+    // After a failed create handler the quit request is pending: the loop ends before any frame.
+    if (!startupFailed) {
+        if (fullScreen) switchDisplayMode(width, height);
+        startMusic();
+        showMainWindow();
+        showPointer(false);
+        startFrameClock();
+        startPlayback();
+    }
+    return true;
+}
+
+int runMainLoop() {
+    while (runLoopPass() != LoopPass::Quit) {
+    }
+    return 1;
+}
+
+LoopPass runLoopPass() {
+    const PollResult result = pollWindowMessage();
+    if (result == PollResult::Quit) return LoopPass::Quit;
+    if (result == PollResult::Handled) return LoopPass::Message;
+    framePass();
+    return LoopPass::Frame;
 }
 
 void startFrameClock() {

@@ -17,24 +17,7 @@ static const char kUsage[] =
 
 // Starts everything and runs the main loop: 0 when no window could be made, 1 when the loop ends.
 static int runDemo(const char* title, int width, int height, int fullScreen) {
-    if (!initVideo()) {
-        showErrorMessage("error:: couldn't register the window class", platformError());
-        return 0;
-    }
-    // The window procedure's Create loads everything and sets up GL inside this call.
-    if (!createMainWindow(title, width, height, windowProc)) {
-        showErrorMessage("error:: couldn't create the window.", platformError());
-        return 0;
-    }
-    // After a failed create handler the quit request is pending: the loop ends before any frame.
-    if (!startupFailed) {
-        if (fullScreen) switchDisplayMode(width, height);
-        startMusic();
-        showMainWindow();
-        showPointer(false);
-        startFrameClock();
-        startPlayback();
-    }
+    if (!startDemo(title, width, height, fullScreen)) return 0;
     return runMainLoop();
 }
 

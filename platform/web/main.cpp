@@ -1,0 +1,104 @@
+// The page's program (platform/web/page.js runs it once per play, in a fresh instance): the show
+// as runDemo starts it, its loop driven by the browser's animation frames; or, with --frame N,
+// the capture tool's virtual clock at 60 fps up to frame N, which is drawn and left on the canvas.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "assets/data_dir.h"
+#include "music/music.h"
+#include "platform/web/page.h"
+#include "platform/window.h"
+#include "shell/loop.h"
+#include "shell/window.h"
+#include "tools/capture/show_run.h"
+
+constexpr int kFrameModeFps = 60;
+// Catch-up frames run back to back for about this long before the browser gets a turn.
+constexpr double kCatchUpSliceMs = 50.0;
+
+static int wantedFrame;
+
+// What main.cpp does after the native loop: every way out releases what a shutdown that did not
+// run would have released.
+static void endShow() {
+    releaseShow();
+    shutdownPlatform();
+}
+
+// The native loop's passes for one animation frame: the waiting messages, then one frame pass.
+static bool showPass() {
+    for (;;) {
+        switch (runLoopPass()) {
+            case LoopPass::Message:
+                continue;
+            case LoopPass::Frame:
+                return true;
+            case LoopPass::Quit:
+                endShow();
+                // After a failed start-up the error stays on the page instead.
+                if (!startupFailed) reportShowEnded();
+                return false;
+        }
+    }
+}
+
+// Frames before the wanted one only carry the show's state forward, as the capture tool's jobs
+// run up to their spans: every call but the mesh draws, and the clear cut to one pixel.
+static bool frameModePass() {
+    const double start = emscripten_get_now();
+    while (framesRun() < wantedFrame) {
+        const bool wanted = framesRun() + 1 == wantedFrame;
+        setStateOnly(!wanted);
+        const bool ended = runFrame();
+        if (wanted) {
+            reportFrameShown(wantedFrame);
+            return false;
+        }
+        if (ended) {
+            showErrorMessage("the show ended before the frame asked for", nullptr);
+            return false;
+        }
+        if (emscripten_get_now() - start > kCatchUpSliceMs) break;
+    }
+    return true;
+}
+
+static bool startFrameMode(const char* number) {
+    char* end = nullptr;
+    const long frame = std::strtol(number, &end, 10);
+    SoundFormat sound;
+    std::string error;
+    if (!readSoundFormat(dataPath(kSoundtrackFile).c_str(), sound, error)) {
+        showErrorMessage(error.c_str(), nullptr);
+        return false;
+    }
+    ShowPlan plan;
+    planShow(kFrameModeFps, sound, plan);
+    if (end == number || *end != '\0' || frame < 1 || frame > plan.lastFrame) {
+        const std::string text = "frame=" + std::string(number) + ": the show has frames 1 to " +
+                                 std::to_string(plan.lastFrame);
+        showErrorMessage(text.c_str(), nullptr);
+        return false;
+    }
+    if (!openShow(plan, error)) {
+        showErrorMessage(error.c_str(), nullptr);
+        closeShow();
+        return false;
+    }
+    wantedFrame = static_cast<int>(frame);
+    runOnAnimationFrames(frameModePass);
+    return true;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--frame") == 0) return startFrameMode(argv[2]) ? 0 : 1;
+    if (!startDemo("OpenGL demo", 800, 600, 1)) {
+        endShow();
+        return 1;
+    }
+    runOnAnimationFrames(showPass);
+    return 0;
+}

@@ -1,0 +1,27 @@
+// The offscreen context of platform/offscreen.h on the page: the page's own canvas, whose frame
+// stays in the drawing buffer after it is shown, so that the deterministic mode's frame can be
+// read back from the page.
+#include "platform/offscreen.h"
+
+#include <emscripten/html5.h>
+
+#include "platform/web/page.h"
+#include "platform/window.h"
+
+static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE offscreenContext;
+
+bool createOffscreenContext(int width, int height, std::string& error) {
+    offscreenContext = makeWebGlContext(width, height, true);
+    if (offscreenContext <= 0) {
+        error = platformError();
+        return false;
+    }
+    return true;
+}
+
+void destroyOffscreenContext() {
+    if (offscreenContext <= 0) return;
+    emscripten_webgl_make_context_current(0);
+    emscripten_webgl_destroy_context(offscreenContext);
+    offscreenContext = 0;
+}

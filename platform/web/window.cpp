@@ -1,0 +1,174 @@
+// The window of platform/window.h in a web page: the canvas with the id "canvas" that the page made
+// (platform/web/page.js), a WebGL 1 context on it, the page's key events and its "Error" panel.
+#include "platform/window.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <deque>
+
+#include "platform/web/page.h"
+
+static WindowProc windowProc;
+static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE glContext;
+static bool quitRequested;
+static std::deque<WindowEvent> events;  // filled by the browser's key callbacks, between frames
+static const char* lastError = "";
+
+EM_JS(void, pageShowError, (const char* text, const char* detail),
+      { Module.onError(UTF8ToString(text), detail ? UTF8ToString(detail) : ""); });
+EM_JS(void, pageShowPointer, (int visible),
+      { Module.canvas.style.cursor = visible ? "" : "none"; });
+EM_JS(void, pageLeaveFullscreen, (), {
+    if (document.fullscreenElement) document.exitFullscreen().catch(function(){});
+});
+EM_JS(void, pageFrameShown, (int frame), { Module.onFrameShown(frame); });
+EM_JS(void, pageShowEnded, (), { Module.onShowEnded(); });
+
+// Key codes of the browser's keydown and keyup events are the Windows virtual-key codes.
+static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
+    const int key = static_cast<int>(event->keyCode);
+    if (key <= 0 || key > 255 || event->repeat) return EM_FALSE;
+    events.push_back(
+        {type == EMSCRIPTEN_EVENT_KEYDOWN ? WindowMessage::KeyDown : WindowMessage::KeyUp, key, 0});
+    return EM_FALSE;  // the page keeps its own keys (reload, fullscreen)
+}
+
+bool initVideo() {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    return true;
+}
+
+// The canvas's drawing buffer is the show's frame; what it lacks is asked of WebGL in
+// makeWebGlContext.
+void requestShowPixelFormat() {}
+
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE makeWebGlContext(int width, int height, bool keepFrame) {
+    emscripten_set_canvas_element_size("#canvas", width, height);
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = EM_FALSE;  // the page shows the frame as it is, never blended on the page
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.preserveDrawingBuffer = keepFrame ? EM_TRUE : EM_FALSE;
+    attributes.majorVersion = 1;
+    attributes.minorVersion = 0;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+        emscripten_webgl_create_context("#canvas", &attributes);
+    if (context <= 0) {
+        lastError = "the browser gives this page no WebGL";
+        return 0;
+    }
+    if (emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        lastError = "the WebGL context cannot be made current";
+        emscripten_webgl_destroy_context(context);
+        return 0;
+    }
+    return context;
+}
+
+bool createMainWindow(const char*, int width, int height, WindowProc proc) {
+    emscripten_set_canvas_element_size("#canvas", width, height);
+    windowProc = proc;
+    proc({WindowMessage::Create, width, height});
+    proc({WindowMessage::Size, width, height});
+    return true;
+}
+
+GlContextStatus createGlContext() {
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    glContext = makeWebGlContext(width, height, false);
+    return glContext > 0 ? GlContextStatus::Ok : GlContextStatus::NoContext;
+}
+
+void releaseGlContext() {
+    if (glContext <= 0) return;
+    emscripten_webgl_make_context_current(0);
+    emscripten_webgl_destroy_context(glContext);
+    glContext = 0;
+}
+
+bool glContextIsCurrent() {
+    return emscripten_webgl_get_current_context() > 0;
+}
+
+// Only the viewer can take the page full screen (a browser allows it from a click or a key), so
+// the start-up's switch leaves the page as it is; the way back leaves full screen.
+void switchDisplayMode(int, int) {}
+void restoreDisplayMode() {
+    pageLeaveFullscreen();
+}
+
+void showMainWindow() {}
+
+void showPointer(bool visible) {
+    pageShowPointer(visible ? 1 : 0);
+}
+
+// The browser shows the drawing buffer when control goes back to it after the frame.
+void presentFrame() {}
+
+static void dispatch(const WindowEvent& event) {
+    if (windowProc) windowProc(event);
+}
+
+PollResult pollWindowMessage() {
+    if (quitRequested) return PollResult::Quit;
+    if (events.empty()) return PollResult::Empty;
+    const WindowEvent event = events.front();
+    events.pop_front();
+    dispatch(event);
+    return PollResult::Handled;
+}
+
+void postQuitRequest() {
+    quitRequested = true;
+}
+
+void sendCloseRequest() {
+    dispatch({WindowMessage::Close, 0, 0});
+}
+
+void showErrorMessage(const char* text, const char* detail) {
+    if (detail && *detail) {
+        std::fprintf(stderr, "demo: %s (%s)\n", text, detail);
+    } else {
+        std::fprintf(stderr, "demo: %s\n", text);
+    }
+    pageShowError(text, detail);
+}
+
+const char* platformError() {
+    return lastError;
+}
+
+void shutdownPlatform() {
+    releaseGlContext();
+    windowProc = nullptr;
+    events.clear();
+}
+
+void pinLoadedLibraries() {}
+
+void reportFrameShown(int frame) {
+    pageFrameShown(frame);
+}
+
+void reportShowEnded() {
+    pageShowEnded();
+}
+
+// The browser calls this once per displayed frame; it runs the page's pass until it says stop.
+static bool (*framePassOfPage)();
+static void animationFrame() {
+    if (!framePassOfPage()) emscripten_cancel_main_loop();
+}
+
+void runOnAnimationFrames(bool (*pass)()) {
+    framePassOfPage = pass;
+    emscripten_set_main_loop(animationFrame, 0, 0);
+}
