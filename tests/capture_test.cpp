@@ -24,6 +24,7 @@
 #include "shell/time_sources.h"
 #include "shell/timeline.h"
 #include "tools/capture/capture_clock.h"
+#include "tools/capture/icon.h"
 #include "tools/capture/show_run.h"
 
 namespace fs = std::filesystem;
@@ -126,6 +127,41 @@ TEST(CaptureLoop, FramePassesRunOnTheVirtualClockUntilTheShowEnds) {
         std::vector<int> order;
         for (const SceneSpan& span : spans) order.push_back(span.scene);
         EXPECT_EQ(order, (std::vector<int>{8, 6, 3, 5, 10, 2, 11, 7, 6, 1, 10, 9, 4}));
+    }
+}
+
+// A frame made of three tell-tale channels, bottom row first as GL reads it: red in the top half,
+// green in the left half, blue on every other row. Each icon must show the halves where they are
+// (not flipped, mirrored or off the middle) and the rows blended, not sampled.
+TEST(Icon, TheMiddleOfTheFrameUprightAndAveraged) {
+    std::vector<uint8_t> frame(kFrameBytes);
+    for (int row = 0; row < kFrameHeight; ++row) {
+        const int fromTop = kFrameHeight - 1 - row;
+        for (int x = 0; x < kFrameWidth; ++x) {
+            uint8_t* pixel = &frame[(static_cast<size_t>(row) * kFrameWidth + x) * 3];
+            pixel[0] = fromTop < kFrameHeight / 2 ? 255 : 0;
+            pixel[1] = x < kFrameWidth / 2 ? 255 : 0;
+            pixel[2] = row % 2 ? 255 : 0;
+        }
+    }
+    for (int side : kIconSizes) {
+        std::vector<uint8_t> icon;
+        makeIcon(frame.data(), side, icon);
+        ASSERT_EQ(icon.size(), static_cast<size_t>(side) * side * 3) << side;
+        int wrong = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const uint8_t* pixel = &icon[(static_cast<size_t>(y) * side + x) * 3];
+                const bool ok = pixel[0] == (y < side / 2 ? 255 : 0) &&
+                                pixel[1] == (x < side / 2 ? 255 : 0) && pixel[2] > 100 &&
+                                pixel[2] < 155;
+                if (!ok && wrong++ == 0) {
+                    ADD_FAILURE() << side << " x " << side << ": pixel " << x << ", " << y << " is "
+                                  << int{pixel[0]} << " " << int{pixel[1]} << " " << int{pixel[2]};
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << side;
     }
 }
 

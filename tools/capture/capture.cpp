@@ -20,6 +20,7 @@
 #include "tools/capture/child_process.h"
 #include "tools/capture/contact_sheet.h"
 #include "tools/capture/frame_pipeline.h"
+#include "tools/capture/icon.h"
 #include "tools/capture/stop_signal.h"
 
 using Clock = std::chrono::steady_clock;
@@ -421,35 +422,49 @@ static void sheetSink(int frame) {
     readFrame(sheetFrames[static_cast<size_t>(frame)].data());
 }
 
+// The middle of the scene's first appearance; 0 when the show never reaches it.
+static int sceneMiddle(const ShowPlan& plan, int scene) {
+    for (const SceneSpan& span : sceneSpans(plan)) {
+        if (span.scene == scene) return (span.first + span.last) / 2;
+    }
+    return 0;
+}
+
+// The show run up to the last of the frames, each of them kept in sheetFrames.
+static bool grabFrames(const ShowPlan& plan, const std::vector<int>& frames, bool progress,
+                       std::string& error) {
+    int last = 0;
+    for (int frame : frames) last = std::max(last, frame);
+    wantedFrames.assign(static_cast<size_t>(last) + 1, 0);
+    for (int frame : frames) wantedFrames[static_cast<size_t>(frame)] = 1;
+    sheetFrames.assign(static_cast<size_t>(last) + 1, {});
+    frameSink = sheetSink;
+    Clock::time_point spanStart;
+    const bool ok =
+        openShow(plan, error) && runFrames(plan, last, progress, false, spanStart, error);
+    closeShow();
+    return ok;
+}
+
 int runContactSheet(const std::string& path, int fps) {
     ShowPlan plan;
     std::string audioPath, error;
     loadShowPlan(fps, plan, audioPath);
-    // The middle of each scene's first appearance, in scene order.
-    std::vector<SheetCell> cells;
+    std::vector<SheetCell> cells;  // in scene order
+    std::vector<int> frames;
     for (int scene = 1; scene <= kSceneCount; ++scene) {
-        for (const SceneSpan& span : sceneSpans(plan)) {
-            if (span.scene != scene) continue;
-            const int middle = (span.first + span.last) / 2;
-            cells.push_back({scene, middle, frameTimeMs(middle, fps), nullptr});
-            break;
-        }
+        const int middle = sceneMiddle(plan, scene);
+        if (middle == 0) continue;
+        cells.push_back({scene, middle, frameTimeMs(middle, fps), nullptr});
+        frames.push_back(middle);
     }
-    int last = 0;
-    for (const SheetCell& cell : cells) last = std::max(last, cell.frame);
-    wantedFrames.assign(static_cast<size_t>(last) + 1, 0);
-    for (const SheetCell& cell : cells) wantedFrames[static_cast<size_t>(cell.frame)] = 1;
-    sheetFrames.assign(static_cast<size_t>(last) + 1, {});
-    frameSink = sheetSink;
 
     StagedOutput out;
     if (!stageOutput(path, false, out, error)) {
         report(error);
         return 1;
     }
-    Clock::time_point spanStart;
-    bool ok = openShow(plan, error) && runFrames(plan, last, true, false, spanStart, error);
-    closeShow();
+    bool ok = grabFrames(plan, frames, true, error);
     if (ok && !stopSignal()) {
         for (SheetCell& cell : cells)
             cell.rgb = sheetFrames[static_cast<size_t>(cell.frame)].data();
@@ -459,6 +474,39 @@ int runContactSheet(const std::string& path, int fps) {
             writePng(out.temp.c_str(), sheet.rgb.data(), sheet.width, sheet.height, false, error) &&
             commitOutput(out, error);
     }
+    if (!ok || stopSignal()) {
+        discardOutput(out);
+        if (stopSignal()) return stoppedStatus();
+        report(error);
+        return 1;
+    }
+    return 0;
+}
+
+int runIcons(const std::string& dir, int fps) {
+    ShowPlan plan;
+    std::string audioPath, error;
+    loadShowPlan(fps, plan, audioPath);
+    const int frame = sceneMiddle(plan, kIconScene);
+    if (frame == 0) {
+        report("the show never reaches scene " + std::to_string(kIconScene) + ", the icon's");
+        return 1;
+    }
+    StagedOutput out;
+    if (!stageOutput(dir, true, out, error)) {
+        report(error);
+        return 1;
+    }
+    bool ok = grabFrames(plan, {frame}, false, error);
+    std::vector<uint8_t> icon;
+    for (int side : kIconSizes) {
+        if (!ok || stopSignal()) break;
+        makeIcon(sheetFrames[static_cast<size_t>(frame)].data(), side, icon);
+        const std::string name =
+            out.temp + "/" + std::to_string(side) + "x" + std::to_string(side) + ".png";
+        ok = writePng(name.c_str(), icon.data(), side, side, false, error);
+    }
+    if (ok && !stopSignal()) ok = commitOutput(out, error);
     if (!ok || stopSignal()) {
         discardOutput(out);
         if (stopSignal()) return stoppedStatus();

@@ -1,6 +1,7 @@
-// tools/capture/capture.h: the capture modes: PNG frames, an MP4, the contact sheet. Each runs the
-// show in forked processes (one, or one per span with jobs), so call it from a process that has
-// no GL context and no threads yet. Outputs appear under their names only when complete.
+// tools/capture/capture.h: the capture modes: PNG frames, an MP4, the contact sheet, the icons.
+// Each runs the show in forked processes (one, or one per span with jobs), so call it from a
+// process that has no GL context and no threads yet. Outputs appear under their names only when
+// complete.
 #pragma once
 
 #include <string>
@@ -31,3 +32,5 @@ bool captureSpan(const ShowPlan& plan, double fromS, double secondsS, int frames
                  int& last, std::string& error);
 int runCapture(const CaptureRequest& request, CaptureStats* stats);  // exit code; errors on stderr
 int runContactSheet(const std::string& path, int fps);
+// DIR/48x48.png and the other kIconSizes, from the middle of scene kIconScene's first appearance.
+int runIcons(const std::string& dir, int fps);

@@ -20,6 +20,7 @@ static const char kUsage[] =
     "  --out DIR              PNG frames DIR/000001.png ... (frame numbers of the show)\n"
     "  --video FILE.mp4       H.264 (yuv420p) with the soundtrack cut to the same span\n"
     "  --contact-sheet FILE   one frame from the middle of each scene's first appearance\n"
+    "  --icons DIR            the program's icon, DIR/48x48.png ... DIR/256x256.png\n"
     "  --bench                timings as 'key: value' lines on stdout\n"
     "options:\n"
     "  --fps N       frames per second of the virtual clock (default 60)\n"
@@ -78,7 +79,7 @@ static bool parseNumber(const char* text, double& value) {
 
 int main(int argc, char** argv) {
     catchStopSignals();
-    enum class Mode { None, Frames, Video, Sheet, Bench } mode = Mode::None;
+    enum class Mode { None, Frames, Video, Sheet, Icons, Bench } mode = Mode::None;
     CaptureRequest request = {false, "", 60, 0.0, -1.0, -1, 1, true};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -87,8 +88,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         const bool takesValue = arg == "--out" || arg == "--video" || arg == "--contact-sheet" ||
-                                arg == "--fps" || arg == "--from" || arg == "--seconds" ||
-                                arg == "--frames" || arg == "--jobs";
+                                arg == "--icons" || arg == "--fps" || arg == "--from" ||
+                                arg == "--seconds" || arg == "--frames" || arg == "--jobs";
         if (arg != "--bench" && !takesValue) return usageError("unknown argument '" + arg + "'");
         const char* value = takesValue && i + 1 < argc ? argv[++i] : nullptr;
         if (takesValue && !value) return usageError(arg + " needs a value");
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
             chosen = Mode::Video;
         } else if (arg == "--contact-sheet") {
             chosen = Mode::Sheet;
+        } else if (arg == "--icons") {
+            chosen = Mode::Icons;
         } else if (arg == "--bench") {
             chosen = Mode::Bench;
         } else if (!parseNumber(value, number)) {
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
         }
         if (chosen != Mode::None) {
             if (mode != Mode::None)
-                return usageError("give one of --out, --video, --contact-sheet, --bench");
+                return usageError("give one of --out, --video, --contact-sheet, --icons, --bench");
             mode = chosen;
             if (value) request.path = value;
             if (value && !*value) return usageError(arg + " needs a path");
@@ -145,6 +148,8 @@ int main(int argc, char** argv) {
             return runCapture(request, nullptr);
         case Mode::Sheet:
             return runContactSheet(request.path, request.fps);
+        case Mode::Icons:
+            return runIcons(request.path, request.fps);
         case Mode::Bench:
             return runBench(request);
     }

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The programs installed into a prefix of their own and run from /, where there is no data/:
+# they find the kit the install put beside them, also when started through a link elsewhere.
+source "$(dirname "$0")/lib.sh"
+
+prefix=$scratch/prefix
+cmake --install "$DEMO_BINARY_DIR" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
+  fail "cmake --install: $(cat "$scratch/install.log")"
+
+expected=(bin/demo bin/demo-capture bin/demo-assets share/applications/demo.desktop
+  share/doc/demo/README.md share/doc/demo/LICENSE share/doc/demo/copyright)
+for size in 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/demo.png"); done
+for file in "$DEMO_BINARY_DIR"/data/*; do expected+=("share/demo/data/${file##*/}"); done
+for file in "${expected[@]}"; do [ -f "$prefix/$file" ] || fail "the install lacks $file"; done
+for program in demo demo-capture demo-assets; do
+  [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
+done
+diff -r "$DEMO_BINARY_DIR/data" "$prefix/share/demo/data" >/dev/null || fail "the installed kit differs"
+for size in 48 64 128 256; do
+  file "$prefix/share/icons/hicolor/${size}x${size}/apps/demo.png" |
+    grep -q "PNG image data, $size x $size," || fail "the ${size}x${size} icon is not a PNG of that size"
+done
+desktop-file-validate "$prefix/share/applications/demo.desktop" || fail "the desktop entry is not valid"
+
+# The capture tool from /, by its installed path and through a link: the frame the build's own
+# copy makes beside its data/.
+(cd "$DEMO_BINARY_DIR" && ./demo-capture --out "$scratch/reference" --frames 1) 2>/dev/null ||
+  fail "the build's demo-capture made no frame"
+mkdir "$scratch/elsewhere"
+ln -s "$prefix/bin/demo-capture" "$scratch/elsewhere/demo-capture"
+for program in "$prefix/bin/demo-capture" "$scratch/elsewhere/demo-capture"; do
+  rm -rf "$scratch/frames"
+  (cd / && "$program" --out "$scratch/frames" --frames 1) 2>"$scratch/stderr" ||
+    fail "$program --out from / failed"
+  cmp -s "$scratch/frames/000001.png" "$scratch/reference/000001.png" ||
+    fail "$program made another frame than the build's"
+done
+
+# Without the installed kit, the message names both places looked in.
+mv "$prefix/share/demo/data" "$prefix/share/demo/away"
+status=0
+(cd / && "$prefix/bin/demo-capture" --out "$scratch/frames" --frames 1) 2>"$scratch/stderr" || status=$?
+[ "$status" -eq 1 ] || fail "exit code $status without a kit, expected 1"
+grep -q -F "data/: no such folder here; make it with 'demo-assets data' (looked in ./data and $prefix/share/demo/data)" \
+  "$scratch/stderr" || fail "the message does not name both places"
+mv "$prefix/share/demo/away" "$prefix/share/demo/data"
+
+# The installed demo from /: its window shows the picture, and Escape ends it.
+start_server xvfb
+(cd / && exec env SDL_AUDIODRIVER=dummy "$prefix/bin/demo") 2>"$scratch/stderr" &
+demo_pid=$!
+"$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
+sleep 1
+picture=$("$xprobe" pixels 400 300 300 300 500 300 400 250 400 350 | sort -u)
+[ "$picture" != "0 0 0" ] || fail "the picture is black"
+xdotool key Escape
+wait_demo 10
+[ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
+if grep -E -q 'Sanitizer|runtime error' "$scratch/stderr"; then fail "sanitizer report"; fi
+echo "ok: installed under $prefix, the programs found their kit from /"
