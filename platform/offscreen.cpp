@@ -2,18 +2,21 @@
 
 #include <SDL.h>
 
+#include "platform/gl_binding.h"
 #include "platform/window.h"
 
 static SDL_Window* offscreenWindow;
 static SDL_GLContext offscreenContext;
+static bool bindingStarted;  // startGlBinding ran on offscreenContext
 
-bool createOffscreenContext(int width, int height, std::string& error) {
+static bool createContext(int width, int height, bool systemGl, std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
     }
     requestShowPixelFormat();
+    if (systemGl) requestSystemGl();
     offscreenWindow =
         SDL_CreateWindow("offscreen", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!offscreenWindow) {
@@ -28,14 +31,35 @@ bool createOffscreenContext(int width, int height, std::string& error) {
         return false;
     }
     pinLoadedLibraries();
+    if (!systemGl) {
+        if (!startGlBinding(error)) {
+            destroyOffscreenContext();
+            return false;
+        }
+        bindingStarted = true;
+    }
     return true;
+}
+
+bool createOffscreenContext(int width, int height, std::string& error) {
+    return createContext(width, height, false, error);
+}
+
+bool createSystemGlContext(int width, int height, std::string& error) {
+    return createContext(width, height, true, error);
+}
+
+void* systemGlEntry(const char* name) {
+    return SDL_GL_GetProcAddress(name);
 }
 
 void destroyOffscreenContext() {
     if (offscreenContext) {
+        if (bindingStarted) stopGlBinding();
         SDL_GL_MakeCurrent(offscreenWindow, nullptr);
         SDL_GL_DeleteContext(offscreenContext);
     }
+    bindingStarted = false;
     if (offscreenWindow) SDL_DestroyWindow(offscreenWindow);
     offscreenContext = nullptr;
     offscreenWindow = nullptr;

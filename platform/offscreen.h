@@ -4,6 +4,11 @@
 
 #include <string>
 
-// Double-buffered RGBA8 with a 16-bit depth buffer, made current; error gets SDL's reason.
+// Double-buffered RGBA8 with a 16-bit depth buffer, made current; error gets SDL's reason. It is
+// GL 1.1 in the default build, and ES 2 with the layer started in the GLES 2 build.
 bool createOffscreenContext(int width, int height, std::string& error);
+// The same, but always the system's own GL 1.1 without the layer, for tests that compare the two;
+// its entry points are reached by name only.
+bool createSystemGlContext(int width, int height, std::string& error);
+void* systemGlEntry(const char* name);  // null when the system GL has no such routine
 void destroyOffscreenContext();

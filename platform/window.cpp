@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/gl_binding.h"
 #include "platform/mode_guardian.h"
 
 static SDL_Window* mainWindow;
 static SDL_GLContext glContext;
+static bool bindingStarted;        // startGlBinding ran on glContext
 static WindowProc mainWindowProc;  // the shell's, given to createMainWindow
 static Uint32 quitRequestEvent;    // our own event type: the quit request, as apart from SDL_QUIT
 
@@ -50,6 +52,7 @@ void requestShowPixelFormat() {
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    requestGlBinding();
 }
 
 bool createMainWindow(const char* title, int width, int height, WindowProc proc) {
@@ -81,11 +84,20 @@ GlContextStatus createGlContext() {
         releaseGlContext();
         return GlContextStatus::NoPixelFormat;
     }
+    std::string error;
+    if (!startGlBinding(error)) {
+        SDL_SetError("%s", error.c_str());
+        releaseGlContext();
+        return GlContextStatus::NoContext;
+    }
+    bindingStarted = true;
     return GlContextStatus::Ok;
 }
 
 void releaseGlContext() {
     if (!glContext) return;
+    if (bindingStarted) stopGlBinding();
+    bindingStarted = false;
     SDL_GL_MakeCurrent(mainWindow, nullptr);
     SDL_GL_DeleteContext(glContext);
     glContext = nullptr;

@@ -1,0 +1,694 @@
+// GL's state that ES 2 lacks lives here: the current colour, normal and texture coordinate, the two
+// matrix stacks, the GL_TEXTURE_2D enable and the client arrays. Each glBegin/glEnd pair and each
+// glDrawElements becomes one glDrawArrays of the vertices it sent, copied into the one vertex
+// buffer, drawn by the one shader pair with the product of the two matrices as a uniform.
+// Blending, the depth test, clears, the viewport and textures go straight to ES.
+#include "gles2/layer.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Vertex {
+    GLfloat position[3];
+    GLfloat colour[4];
+    GLfloat texCoord[2];
+};
+
+constexpr GLuint kPositionAttribute = 0;
+constexpr GLuint kColourAttribute = 1;
+constexpr GLuint kTexCoordAttribute = 2;
+
+struct Matrix {
+    GLfloat m[16];  // column-major, as GL keeps it
+};
+
+struct MatrixStack {
+    Matrix levels[kMatrixStackDepth];
+    int depth;  // 1 .. kMatrixStackDepth; levels[depth - 1] is the one in use
+};
+
+struct ClientArray {
+    bool enabled;
+    const uint8_t* pointer;
+    GLsizei stride;  // bytes from one element to the next, never 0
+};
+
+struct Program {
+    GLuint id;
+    GLint mvpLocation;
+    bool mvpStale;  // a matrix changed since this program's mvp was set
+};
+
+struct Layer {
+    GLfloat colour[4];
+    GLfloat normal[3];
+    GLfloat texCoord[4];
+    MatrixStack modelview, projection;
+    GLenum matrixMode;
+    bool blend, depthTest, texture2D;
+    GLenum blendSource, blendDestination, depthFunc;
+    GLenum error;
+    bool insideBegin;
+    GLenum primitive;
+    std::vector<Vertex> sent;   // since glBegin
+    std::vector<Vertex> batch;  // what goes to the buffer
+    ClientArray vertexArray, normalArray, texCoordArray;
+    Program programs[2];  // [0] colour alone, [1] texture times colour
+    int programInUse;     // -1 before the first draw
+    GLuint buffer;
+};
+
+Layer layer;
+
+// GLSL ES 1.00, which WebGL 1 reads as well. GL 1.1 clamps the current colour to 0 .. 1 before
+// it is interpolated; the show's fade reaches 1.0000001.
+const char* const kVertexShader = R"(
+attribute vec3 position;
+attribute vec4 colour;
+attribute vec2 texCoord;
+uniform mat4 mvp;
+varying vec4 vColour;
+varying vec2 vTexCoord;
+void main() {
+    vColour = clamp(colour, 0.0, 1.0);
+    vTexCoord = texCoord;
+    gl_Position = mvp * vec4(position, 1.0);
+}
+)";
+
+// With GL_TEXTURE_2D off, and on with the texture environment modulate (an RGB picture has
+// alpha 1). Two programs rather than a uniform switch: each is then the same few operations as
+// the fixed-function pipeline's own, which llvmpipe rounds the same way.
+const char* const kPlainFragmentShader = R"(
+precision mediump float;
+varying vec4 vColour;
+varying vec2 vTexCoord;
+void main() {
+    gl_FragColor = vColour;
+}
+)";
+
+const char* const kTexturedFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D picture;
+varying vec4 vColour;
+varying vec2 vTexCoord;
+void main() {
+    gl_FragColor = texture2D(picture, vTexCoord) * vColour;
+}
+)";
+
+void setError(GLenum error) {
+    if (layer.error == GL_NO_ERROR) layer.error = error;
+}
+
+// GL refuses every call but the vertex attributes between glBegin and glEnd.
+bool outsideBegin() {
+    if (layer.insideBegin) setError(GL_INVALID_OPERATION);
+    return !layer.insideBegin;
+}
+
+MatrixStack& currentStack() {
+    return layer.matrixMode == GL_PROJECTION ? layer.projection : layer.modelview;
+}
+
+GLfloat* currentMatrix() {
+    MatrixStack& stack = currentStack();
+    return stack.levels[stack.depth - 1].m;
+}
+
+void loadIdentity(GLfloat* m) {
+    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
+// out = a * b, each element summed from left to right in single precision.
+void multiply(const GLfloat* a, const GLfloat* b, GLfloat* out) {
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            out[column * 4 + row] = a[row] * b[column * 4] + a[4 + row] * b[column * 4 + 1] +
+                                    a[8 + row] * b[column * 4 + 2] +
+                                    a[12 + row] * b[column * 4 + 3];
+        }
+    }
+}
+
+void matricesChanged() {
+    for (Program& program : layer.programs) program.mvpStale = true;
+}
+
+void multiplyCurrent(const GLfloat* m) {
+    GLfloat* current = currentMatrix();
+    GLfloat product[16];
+    multiply(current, m, product);
+    std::memcpy(current, product, sizeof product);
+    matricesChanged();
+}
+
+bool compileShader(GLuint shader, const char* source, std::string& error) {
+    es2.shaderSource(shader, 1, &source, nullptr);
+    es2.compileShader(shader);
+    GLint ok = 0;
+    es2.getShaderiv(shader, kEsCompileStatus, &ok);
+    if (ok) return true;
+    GLint length = 0;
+    es2.getShaderiv(shader, kEsInfoLogLength, &length);
+    std::string log(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    es2.getShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    error = "the layer's shader does not compile: " + std::string(log.c_str());
+    return false;
+}
+
+bool buildProgram(Program& program, const char* fragmentSource, std::string& error) {
+    const GLuint vertex = es2.createShader(kEsVertexShader);
+    const GLuint fragment = es2.createShader(kEsFragmentShader);
+    bool ok = compileShader(vertex, kVertexShader, error) &&
+              compileShader(fragment, fragmentSource, error);
+    if (ok) {
+        program.id = es2.createProgram();
+        es2.attachShader(program.id, vertex);
+        es2.attachShader(program.id, fragment);
+        es2.bindAttribLocation(program.id, kPositionAttribute, "position");
+        es2.bindAttribLocation(program.id, kColourAttribute, "colour");
+        es2.bindAttribLocation(program.id, kTexCoordAttribute, "texCoord");
+        es2.linkProgram(program.id);
+        GLint linked = 0;
+        es2.getProgramiv(program.id, kEsLinkStatus, &linked);
+        if (!linked) {
+            char log[512] = "";
+            es2.getProgramInfoLog(program.id, sizeof log, nullptr, log);
+            error = std::string("the layer's shaders do not link: ") + log;
+            ok = false;
+        }
+        // The sampler stays at its initial 0: texture unit 0, the only one GL 1.1 has here.
+        program.mvpLocation = es2.getUniformLocation(program.id, "mvp");
+        program.mvpStale = true;
+    }
+    // The program keeps what it linked.
+    es2.deleteShader(vertex);
+    es2.deleteShader(fragment);
+    return ok;
+}
+
+void draw(GLenum mode, const std::vector<Vertex>& vertices) {
+    if (vertices.empty()) return;
+    const int which = layer.texture2D ? 1 : 0;
+    Program& program = layer.programs[which];
+    if (layer.programInUse != which) {
+        es2.useProgram(program.id);
+        layer.programInUse = which;
+    }
+    if (program.mvpStale) {
+        GLfloat mvp[16];
+        multiply(layer.projection.levels[layer.projection.depth - 1].m,
+                 layer.modelview.levels[layer.modelview.depth - 1].m, mvp);
+        es2.uniformMatrix4fv(program.mvpLocation, 1, 0, mvp);
+        program.mvpStale = false;
+    }
+    es2.bufferData(kEsArrayBuffer, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                   vertices.data(), kEsStreamDraw);
+    es2.drawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
+}
+
+Vertex currentVertex(GLfloat x, GLfloat y, GLfloat z) {
+    return {{x, y, z},
+            {layer.colour[0], layer.colour[1], layer.colour[2], layer.colour[3]},
+            {layer.texCoord[0], layer.texCoord[1]}};
+}
+
+// Each quad a b c d becomes the triangles a b d and b c d: the split GL 1.1 on Mesa makes, so the
+// texture is interpolated across the same diagonal.
+void quadsToTriangles(const std::vector<Vertex>& quads, std::vector<Vertex>& triangles) {
+    triangles.clear();
+    for (size_t q = 0; q + 4 <= quads.size(); q += 4) {
+        const Vertex* v = &quads[q];
+        triangles.insert(triangles.end(), {v[0], v[1], v[3], v[1], v[2], v[3]});
+    }
+}
+
+}  // namespace
+
+bool startGles2Layer(GetProcAddress getProcAddress, std::string& error) {
+    if (!loadEs2Api(getProcAddress, error)) return false;
+    layer.insideBegin = false;
+    layer.sent.clear();
+    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::memcpy(layer.colour, white, sizeof white);
+    layer.normal[0] = layer.normal[1] = 0.0f;
+    layer.normal[2] = 1.0f;
+    layer.texCoord[0] = layer.texCoord[1] = layer.texCoord[2] = 0.0f;
+    layer.texCoord[3] = 1.0f;
+    layer.modelview.depth = layer.projection.depth = 1;
+    loadIdentity(layer.modelview.levels[0].m);
+    loadIdentity(layer.projection.levels[0].m);
+    layer.matrixMode = GL_MODELVIEW;
+    layer.blend = layer.depthTest = layer.texture2D = false;
+    layer.blendSource = GL_ONE;
+    layer.blendDestination = GL_ZERO;
+    layer.depthFunc = GL_LESS;
+    layer.error = GL_NO_ERROR;
+    layer.vertexArray = layer.normalArray = layer.texCoordArray = {false, nullptr, 0};
+    layer.programInUse = -1;
+    if (!buildProgram(layer.programs[0], kPlainFragmentShader, error) ||
+        !buildProgram(layer.programs[1], kTexturedFragmentShader, error)) {
+        return false;
+    }
+    es2.genBuffers(1, &layer.buffer);
+    es2.bindBuffer(kEsArrayBuffer, layer.buffer);
+    const GLsizei stride = sizeof(Vertex);
+    es2.vertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, 0, stride,
+                            reinterpret_cast<void*>(offsetof(Vertex, position)));
+    es2.vertexAttribPointer(kColourAttribute, 4, GL_FLOAT, 0, stride,
+                            reinterpret_cast<void*>(offsetof(Vertex, colour)));
+    es2.vertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, 0, stride,
+                            reinterpret_cast<void*>(offsetof(Vertex, texCoord)));
+    es2.enableVertexAttribArray(kPositionAttribute);
+    es2.enableVertexAttribArray(kColourAttribute);
+    es2.enableVertexAttribArray(kTexCoordAttribute);
+    return true;
+}
+
+void stopGles2Layer() {
+    if (layer.buffer) es2.deleteBuffers(1, &layer.buffer);
+    for (Program& program : layer.programs) {
+        if (program.id) es2.deleteProgram(program.id);
+        program.id = 0;
+    }
+    layer.buffer = 0;
+    std::vector<Vertex>().swap(layer.sent);
+    std::vector<Vertex>().swap(layer.batch);
+}
+
+void multiplyCurrentMatrix(const GLfloat (&m)[16]) {
+    if (outsideBegin()) multiplyCurrent(m);
+}
+
+void readLayerState(LayerState& state) {
+    std::memcpy(state.colour, layer.colour, sizeof state.colour);
+    std::memcpy(state.normal, layer.normal, sizeof state.normal);
+    std::memcpy(state.texCoord, layer.texCoord, sizeof state.texCoord);
+    std::memcpy(state.modelview, layer.modelview.levels[layer.modelview.depth - 1].m,
+                sizeof state.modelview);
+    std::memcpy(state.projection, layer.projection.levels[layer.projection.depth - 1].m,
+                sizeof state.projection);
+    state.modelviewDepth = layer.modelview.depth;
+    state.projectionDepth = layer.projection.depth;
+    state.matrixMode = layer.matrixMode;
+    state.blend = layer.blend;
+    state.depthTest = layer.depthTest;
+    state.texture2D = layer.texture2D;
+    state.blendSource = layer.blendSource;
+    state.blendDestination = layer.blendDestination;
+    state.depthFunc = layer.depthFunc;
+    state.error = layer.error;
+    layer.error = GL_NO_ERROR;
+}
+
+void glBegin(GLenum mode) {
+    if (!outsideBegin()) return;
+    if (mode != GL_QUADS && mode != GL_TRIANGLES && mode != GL_LINE_LOOP) {
+        setError(GL_INVALID_ENUM);
+        return;
+    }
+    layer.insideBegin = true;
+    layer.primitive = mode;
+    layer.sent.clear();
+}
+
+void glEnd() {
+    if (!layer.insideBegin) {
+        setError(GL_INVALID_OPERATION);
+        return;
+    }
+    layer.insideBegin = false;
+    std::vector<Vertex>& sent = layer.sent;
+    switch (layer.primitive) {
+        case GL_QUADS:
+            quadsToTriangles(sent, layer.batch);
+            draw(GL_TRIANGLES, layer.batch);
+            break;
+        case GL_TRIANGLES:
+            sent.resize(sent.size() / 3 * 3);  // an unfinished triangle is not drawn
+            draw(GL_TRIANGLES, sent);
+            break;
+        default:
+            if (sent.size() >= 2) draw(GL_LINE_LOOP, sent);
+            break;
+    }
+}
+
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    // Outside glBegin/glEnd a vertex has no effect.
+    if (layer.insideBegin) layer.sent.push_back(currentVertex(x, y, z));
+}
+
+void glVertex3fv(const GLfloat* v) {
+    glVertex3f(v[0], v[1], v[2]);
+}
+
+void glColor3f(GLfloat red, GLfloat green, GLfloat blue) {
+    glColor4f(red, green, blue, 1.0f);
+}
+
+void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    layer.colour[0] = red;
+    layer.colour[1] = green;
+    layer.colour[2] = blue;
+    layer.colour[3] = alpha;
+}
+
+void glNormal3fv(const GLfloat* v) {
+    // Kept for what GL reports: lighting is off, so no normal changes a pixel.
+    std::memcpy(layer.normal, v, sizeof layer.normal);
+}
+
+void glTexCoord2f(GLfloat s, GLfloat t) {
+    layer.texCoord[0] = s;
+    layer.texCoord[1] = t;
+    layer.texCoord[2] = 0.0f;
+    layer.texCoord[3] = 1.0f;
+}
+
+void glTexCoord2fv(const GLfloat* v) {
+    glTexCoord2f(v[0], v[1]);
+}
+
+static ClientArray* clientArray(GLenum array) {
+    switch (array) {
+        case GL_VERTEX_ARRAY:
+            return &layer.vertexArray;
+        case GL_NORMAL_ARRAY:
+            return &layer.normalArray;
+        case GL_TEXTURE_COORD_ARRAY:
+            return &layer.texCoordArray;
+        default:
+            setError(GL_INVALID_ENUM);
+            return nullptr;
+    }
+}
+
+void glEnableClientState(GLenum array) {
+    if (ClientArray* a = clientArray(array)) a->enabled = true;
+}
+
+void glDisableClientState(GLenum array) {
+    if (ClientArray* a = clientArray(array)) a->enabled = false;
+}
+
+static void setClientPointer(ClientArray& array, GLint size, GLenum type, GLsizei stride,
+                             const GLvoid* pointer) {
+    if (type != GL_FLOAT) {
+        setError(GL_INVALID_ENUM);
+        return;
+    }
+    if (stride < 0) {
+        setError(GL_INVALID_VALUE);
+        return;
+    }
+    array.pointer = static_cast<const uint8_t*>(pointer);
+    array.stride = stride ? stride : static_cast<GLsizei>(size * sizeof(GLfloat));
+}
+
+void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    assert(size == 3);
+    setClientPointer(layer.vertexArray, size, type, stride, pointer);
+}
+
+void glNormalPointer(GLenum type, GLsizei stride, const GLvoid* pointer) {
+    setClientPointer(layer.normalArray, 3, type, stride, pointer);
+}
+
+void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    assert(size == 2);
+    setClientPointer(layer.texCoordArray, size, type, stride, pointer);
+}
+
+// The corners are read from the client arrays now, as GL reads them at the call; the current
+// colour applies to all, and the current attributes stay as they were.
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+    if (!outsideBegin()) return;
+    if (mode != GL_TRIANGLES || type != GL_UNSIGNED_INT) {
+        setError(GL_INVALID_ENUM);
+        return;
+    }
+    if (count < 0) {
+        setError(GL_INVALID_VALUE);
+        return;
+    }
+    if (!layer.vertexArray.enabled) return;  // GL draws nothing without positions
+    const GLuint* index = static_cast<const GLuint*>(indices);
+    std::vector<Vertex>& batch = layer.batch;
+    batch.resize(static_cast<size_t>(count / 3 * 3));
+    const ClientArray& positions = layer.vertexArray;
+    const ClientArray& texCoords = layer.texCoordArray;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        Vertex& v = batch[i];
+        const size_t corner = index[i];
+        std::memcpy(v.position, positions.pointer + corner * positions.stride, sizeof v.position);
+        std::memcpy(v.colour, layer.colour, sizeof v.colour);
+        if (texCoords.enabled) {
+            std::memcpy(v.texCoord, texCoords.pointer + corner * texCoords.stride,
+                        sizeof v.texCoord);
+        } else {
+            v.texCoord[0] = layer.texCoord[0];
+            v.texCoord[1] = layer.texCoord[1];
+        }
+    }
+    draw(GL_TRIANGLES, batch);
+}
+
+void glMatrixMode(GLenum mode) {
+    if (!outsideBegin()) return;
+    if (mode != GL_MODELVIEW && mode != GL_PROJECTION) {
+        setError(GL_INVALID_ENUM);
+        return;
+    }
+    layer.matrixMode = mode;
+}
+
+void glLoadIdentity() {
+    if (!outsideBegin()) return;
+    loadIdentity(currentMatrix());
+    matricesChanged();
+}
+
+void glPushMatrix() {
+    if (!outsideBegin()) return;
+    MatrixStack& stack = currentStack();
+    if (stack.depth == kMatrixStackDepth) {
+        setError(GL_STACK_OVERFLOW);
+        return;
+    }
+    stack.levels[stack.depth] = stack.levels[stack.depth - 1];
+    ++stack.depth;
+}
+
+void glPopMatrix() {
+    if (!outsideBegin()) return;
+    MatrixStack& stack = currentStack();
+    if (stack.depth == 1) {
+        setError(GL_STACK_UNDERFLOW);
+        return;
+    }
+    --stack.depth;
+    matricesChanged();
+}
+
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    if (!outsideBegin()) return;
+    GLfloat* m = currentMatrix();
+    for (int row = 0; row < 4; ++row) {
+        m[12 + row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row];
+    }
+    matricesChanged();
+}
+
+void glScalef(GLfloat x, GLfloat y, GLfloat z) {
+    if (!outsideBegin()) return;
+    GLfloat* m = currentMatrix();
+    for (int row = 0; row < 4; ++row) {
+        m[row] *= x;
+        m[4 + row] *= y;
+        m[8 + row] *= z;
+    }
+    matricesChanged();
+}
+
+void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+    if (!outsideBegin()) return;
+    // Degrees to radians in double, then the sine and cosine in single precision, as Mesa does:
+    // any other rounding moves the corners of the show's small triangles.
+    const GLfloat radians = static_cast<GLfloat>(static_cast<double>(angle) * M_PI / 180.0);
+    const GLfloat s = std::sin(radians);
+    const GLfloat c = std::cos(radians);
+    GLfloat r[16];
+    loadIdentity(r);
+    // About one axis the matrix is built from c and s alone, with exact ones and zeros.
+    if (y == 0.0f && z == 0.0f && x != 0.0f) {
+        const GLfloat sx = x < 0.0f ? -s : s;
+        r[5] = c;
+        r[6] = sx;
+        r[9] = -sx;
+        r[10] = c;
+    } else if (x == 0.0f && z == 0.0f && y != 0.0f) {
+        const GLfloat sy = y < 0.0f ? -s : s;
+        r[0] = c;
+        r[2] = -sy;
+        r[8] = sy;
+        r[10] = c;
+    } else if (x == 0.0f && y == 0.0f && z != 0.0f) {
+        const GLfloat sz = z < 0.0f ? -s : s;
+        r[0] = c;
+        r[1] = sz;
+        r[4] = -sz;
+        r[5] = c;
+    } else {
+        const GLfloat length = std::sqrt(x * x + y * y + z * z);
+        if (length <= 1.0e-4f) return;  // no axis: GL leaves the matrix alone
+        x /= length;
+        y /= length;
+        z /= length;
+        const GLfloat k = 1.0f - c;
+        r[0] = x * x * k + c;
+        r[1] = y * x * k + z * s;
+        r[2] = x * z * k - y * s;
+        r[4] = x * y * k - z * s;
+        r[5] = y * y * k + c;
+        r[6] = y * z * k + x * s;
+        r[8] = x * z * k + y * s;
+        r[9] = y * z * k - x * s;
+        r[10] = z * z * k + c;
+    }
+    multiplyCurrent(r);
+}
+
+// GL_TEXTURE_2D is the layer's own (it picks the program); the others are ES's too, kept here
+// for what GL reports.
+static void setCapability(GLenum cap, bool on) {
+    if (!outsideBegin()) return;
+    switch (cap) {
+        case GL_TEXTURE_2D:
+            layer.texture2D = on;
+            return;
+        case GL_BLEND:
+            layer.blend = on;
+            break;
+        case GL_DEPTH_TEST:
+            layer.depthTest = on;
+            break;
+        case GL_SCISSOR_TEST:
+            break;
+        default:
+            setError(GL_INVALID_ENUM);
+            return;
+    }
+    if (on) {
+        es2.enable(cap);
+    } else {
+        es2.disable(cap);
+    }
+}
+
+void glEnable(GLenum cap) {
+    setCapability(cap, true);
+}
+
+void glDisable(GLenum cap) {
+    setCapability(cap, false);
+}
+
+void glBlendFunc(GLenum sfactor, GLenum dfactor) {
+    if (!outsideBegin()) return;
+    layer.blendSource = sfactor;
+    layer.blendDestination = dfactor;
+    es2.blendFunc(sfactor, dfactor);
+}
+
+void glDepthFunc(GLenum func) {
+    if (!outsideBegin()) return;
+    layer.depthFunc = func;
+    es2.depthFunc(func);
+}
+
+void glShadeModel(GLenum mode) {
+    // Smooth is the only shading ES 2 interpolates.
+    if (outsideBegin() && mode != GL_SMOOTH) setError(GL_INVALID_ENUM);
+}
+
+void glClear(GLbitfield mask) {
+    if (outsideBegin()) es2.clear(mask);
+}
+
+void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
+    if (outsideBegin()) es2.clearColor(red, green, blue, alpha);
+}
+
+void glClearDepth(GLclampd depth) {
+    if (outsideBegin()) es2.clearDepthf(static_cast<GLfloat>(depth));
+}
+
+void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (outsideBegin()) es2.viewport(x, y, width, height);
+}
+
+void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (outsideBegin()) es2.scissor(x, y, width, height);
+}
+
+void glGetIntegerv(GLenum pname, GLint* params) {
+    if (outsideBegin()) es2.getIntegerv(pname, params);
+}
+
+void glGenTextures(GLsizei n, GLuint* textures) {
+    if (outsideBegin()) es2.genTextures(n, textures);
+}
+
+void glBindTexture(GLenum target, GLuint texture) {
+    if (outsideBegin()) es2.bindTexture(target, texture);
+}
+
+void glTexParameteri(GLenum target, GLenum pname, GLint param) {
+    if (outsideBegin()) es2.texParameteri(target, pname, param);
+}
+
+void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
+                  GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
+    if (!outsideBegin()) return;
+    // GL 1.1's "3 components" is ES's GL_RGB, which ES also wants as the internal format.
+    if ((internalformat != 3 && internalformat != static_cast<GLint>(GL_RGB)) || format != GL_RGB ||
+        type != GL_UNSIGNED_BYTE) {
+        setError(GL_INVALID_ENUM);
+        return;
+    }
+    es2.texImage2D(target, level, static_cast<GLint>(GL_RGB), width, height, border, GL_RGB, type,
+                   pixels);
+}
+
+// ES reads RGBA bytes; the rows GL 1.1 gives here are RGB, padded to the default alignment of 4.
+void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                  GLvoid* pixels) {
+    if (!outsideBegin()) return;
+    if (format != GL_RGB || type != GL_UNSIGNED_BYTE) {
+        setError(GL_INVALID_ENUM);
+        return;
+    }
+    if (width <= 0 || height <= 0) return;
+    static std::vector<uint8_t> rgba;
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    es2.readPixels(x, y, width, height, kEsRgba, GL_UNSIGNED_BYTE, rgba.data());
+    const size_t row = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    uint8_t* out = static_cast<uint8_t*>(pixels);
+    for (GLsizei r = 0; r < height; ++r) {
+        const uint8_t* in = rgba.data() + static_cast<size_t>(r) * width * 4;
+        uint8_t* line = out + static_cast<size_t>(r) * row;
+        for (GLsizei p = 0; p < width; ++p) std::memcpy(line + 3 * p, in + 4 * p, 3);
+    }
+}

@@ -1,0 +1,11 @@
+// platform/gl_binding.h: how the build reaches GL. The default build calls the system's GL 1.1
+// directly and these do nothing; the GLES 2 build (-DDEMO_GLES2=ON) asks for an OpenGL ES 2
+// context and starts the layer of gles2/ on it. Main thread, around making a context.
+#pragma once
+
+#include <string>
+
+void requestGlBinding();  // with the pixel format, before the window is made
+void requestSystemGl();   // instead of that: the system's GL 1.1, for tests that compare the two
+bool startGlBinding(std::string& error);  // with the context just made current
+void stopGlBinding();                     // with that context still current
