@@ -6,7 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-bool readWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
+std::string tooLargeReason(int64_t size, int64_t maxBytes) {
+    return std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+           " such a file may have";
+}
+
+bool readWholeFile(const char* path, int64_t maxBytes, std::vector<uint8_t>& bytes,
+                   std::string& error) {
     bytes.clear();
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
@@ -18,6 +24,11 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string& e
     if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
         std::fclose(file);
         error = std::string(path) + ": not a regular file";
+        return false;
+    }
+    if (info.st_size > maxBytes) {
+        std::fclose(file);
+        error = std::string(path) + ": " + tooLargeReason(info.st_size, maxBytes);
         return false;
     }
     bytes.resize(static_cast<size_t>(info.st_size));

@@ -20,3 +20,5 @@ constexpr int imageRowLength(int width) {
 bool loadJpeg(const char* path, Image& image, std::string& error);
 bool decodeJpeg(const uint8_t* bytes, size_t size, const char* path, Image& image,
                 std::string& error);
+// The pixel bytes decodeJpeg would allocate for this file; 0 when it would refuse the header.
+size_t jpegPixelBytes(const uint8_t* bytes, size_t size);

@@ -154,7 +154,7 @@ bool parseMeshSet(const uint8_t* bytes, size_t size, const char* path, MeshSet& 
 bool loadMeshSet(const char* path, MeshSet& set, std::string& error) {
     freeMeshSet(set);
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes, error)) return false;
+    if (!readWholeFile(path, kMaxMeshFileBytes, bytes, error)) return false;
     return parseMeshSet(bytes.data(), bytes.size(), path, set, error);
 }
 

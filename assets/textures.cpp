@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "assets/data_dir.h"
+#include "assets/file_read.h"
 #include "assets/jpeg.h"
 
 GLuint textureIds[kTextureSlotCount];
@@ -106,6 +109,41 @@ static void buildMipChain(const Image& image, MipChain& chain) {
     }
 }
 
+// Pixel bytes being decoded at once across the decoder threads. A damaged file may claim a
+// picture as large as its size allows and fail only once its buffer is filled; several such at
+// once would add up to gigabytes. A picture above the budget is decoded alone.
+constexpr size_t kDecodeBudgetBytes = size_t{256} << 20;
+
+static struct {
+    std::mutex lock;
+    std::condition_variable freed;
+    size_t inFlight;
+} decodeBudget;
+
+static void takeDecodeBudget(size_t bytes) {
+    std::unique_lock<std::mutex> hold(decodeBudget.lock);
+    decodeBudget.freed.wait(hold, [&] {
+        return decodeBudget.inFlight == 0 || decodeBudget.inFlight + bytes <= kDecodeBudgetBytes;
+    });
+    decodeBudget.inFlight += bytes;
+}
+
+static void giveDecodeBudget(size_t bytes) {
+    std::lock_guard<std::mutex> hold(decodeBudget.lock);
+    decodeBudget.inFlight -= bytes;
+    decodeBudget.freed.notify_all();
+}
+
+static bool loadPicture(const char* path, Image& image, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, kMaxPictureFileBytes, bytes, error)) return false;
+    const size_t pixelBytes = jpegPixelBytes(bytes.data(), bytes.size());
+    takeDecodeBudget(pixelBytes);
+    const bool ok = decodeJpeg(bytes.data(), bytes.size(), path, image, error);
+    giveDecodeBudget(pixelBytes);
+    return ok;
+}
+
 // Pictures are independent, so a few threads take them in turn; only the decoding and the
 // mip chains run there, never GL.
 static void decodePictures(Picture* pictures) {
@@ -115,7 +153,7 @@ static void decodePictures(Picture* pictures) {
             const int slot = kDecodeOrder[i];
             Picture& p = pictures[slot];
             std::vector<std::vector<uint8_t>>().swap(p.chain.levels);  // from a failed load
-            p.decoded = loadJpeg(p.path.c_str(), p.image, p.error);
+            p.decoded = loadPicture(p.path.c_str(), p.image, p.error);
             if (p.decoded && chainMatchesGlu(p.image.width, p.image.height)) {
                 buildMipChain(p.image, p.chain);
             }

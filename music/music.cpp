@@ -1,6 +1,7 @@
 #include "music/music.h"
 
 #include <mpg123.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "assets/data_dir.h"
+#include "assets/file_read.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 
@@ -95,6 +97,12 @@ static bool readSoundtrackFile(const char* path, std::string& error) {
     }
     soundtrack.bytes.clear();
     soundtrack.offset = 0;
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && info.st_size > kMaxSoundtrackBytes) {
+        std::fclose(file);
+        error = tooLargeReason(info.st_size, kMaxSoundtrackBytes);
+        return false;
+    }
     uint8_t block[65536];
     size_t got;
     while ((got = std::fread(block, 1, sizeof block, file)) > 0) {

@@ -122,6 +122,12 @@ TEST(Jpeg, DamagedPicturesAreRejectedWithTheDecodersReason) {
     const std::vector<uint8_t> busyFile = busyJpeg(64, 64);
     std::vector<uint8_t> truncated(busyFile.begin(), busyFile.begin() + busyFile.size() * 2 / 3);
     std::vector<uint8_t> cmyk(40 * 40 * 4, 128);
+    // Each 8 x 8 block costs at least a bit: a file of S bytes holds at most 8 S blocks. One
+    // row of 8 S blocks passes the check (and fails in the decoder); one block more does not.
+    const int most = 64 * static_cast<int>(whole.size());
+    ASSERT_LT(most + 8, 65536) << "the frame header has 16 bits for the width";
+    const std::string holdsMost = "claims " + std::to_string(most + 8) + " x 8 pixels, more " +
+                                  "than its " + std::to_string(whole.size()) + " bytes can hold";
     const struct {
         const char* name;
         std::vector<uint8_t> file;
@@ -133,6 +139,9 @@ TEST(Jpeg, DamagedPicturesAreRejectedWithTheDecodersReason) {
         {"CMYK", encodeJpeg(40, 40, cmyk, TJPF_CMYK, TJSAMP_444), "4 channels (YCCK)"},
         {"60000 x 60000", withClaimedSize(whole, 60000, 60000), "claims 60000 x 60000 pixels"},
         {"too wide", withClaimedSize(whole, 65500, 1100), "claims 65500 x 1100 pixels"},
+        {"8192 x 8192 in a small file", withClaimedSize(whole, 8192, 8192), "bytes can hold"},
+        {"as many blocks as bits", withClaimedSize(whole, most, 8), "premature end of data"},
+        {"a block more than bits", withClaimedSize(whole, most + 8, 8), holdsMost.c_str()},
     };
     for (const auto& c : cases) {
         Image image{3, 3, std::vector<uint8_t>(36)};

@@ -3,6 +3,8 @@
 # the display mode afterwards can be checked:
 #   fault_test.sh missing|half|garbage FILE    a damaged data file (DEMO_FAULT_SEED=N: the
 #                                              garbage of a failure's seed)
+#   fault_test.sh huge FILE                    a sparse 64 GB file in its place
+#   fault_test.sh forged FILE                  a picture cut to 1,036 bytes, claiming 8192 x 8192
 #   fault_test.sh no-data | no-audio | sigint | sigterm | wm-close | escape-held
 # For each: the exit code, the text on stderr, no sanitizer report, and the desktop mode back.
 source "$(dirname "$0")/lib.sh"
@@ -28,7 +30,7 @@ start_server xorg
 case=${1:?}
 file=${2:-}
 case $case in
-missing | half | garbage)
+missing | half | garbage | huge | forged)
   target="$scratch/data/$file"
   [ -f "$target" ] || fail "no file $file in the kit"
   case $case in
@@ -41,15 +43,27 @@ missing | half | garbage)
       head -c "$(stat -c %s "$target")" /dev/zero |
         openssl enc -aes-128-ctr -nosalt -pbkdf2 -pass "pass:$seed" >"$target"
       ;;
+    huge) truncate -s 64G "$target" ;;
+    forged)
+      sof=$(LC_ALL=C grep -obUaP '\xff\xc0' "$target" | head -n1 | cut -d: -f1)
+      [ -n "$sof" ] || fail "no frame header in $file"
+      printf '\x20\x00\x20\x00' | dd of="$target" bs=1 seek=$((sof + 5)) conv=notrunc status=none
+      truncate -s 1036 "$target"
+      ;;
   esac
   start_demo_here
   if [ "$file" = untitled.mp3 ] && [ "$case" != half ]; then
     expect_show_runs  # no music: the timeline runs on the wall clock
     expect_stderr "data/untitled.mp3: cannot play it"
+    if [ "$case" = huge ]; then expect_stderr "68719476736 bytes, more than the"; fi
   elif [ "$file" = untitled.mp3 ]; then
     expect_show_runs  # half a soundtrack still plays, and loops
   else
-    expect_refused "data/$file"
+    case $case in
+      huge) expect_refused "data/$file: 68719476736 bytes, more than the" ;;
+      forged) expect_refused "data/$file: picture claims 8192 x 8192 pixels, more than its 1036" ;;
+      *) expect_refused "data/$file" ;;
+    esac
   fi
   ;;
 no-data)

@@ -37,9 +37,10 @@ static const char* const kPictureFiles[] = {
     "trez.jpg",   "trezbk.jpg", "mask3.jpg",    "texture00.jpg"};
 
 // One read of the whole file, as the loaders do it.
-static bool readBytes(const std::string& path, std::vector<unsigned char>& bytes) {
+static bool readBytes(const std::string& path, int64_t maxBytes,
+                      std::vector<unsigned char>& bytes) {
     std::string error;
-    return readWholeFile(path.c_str(), bytes, error);
+    return readWholeFile(path.c_str(), maxBytes, bytes, error);
 }
 
 // The same files read and decoded with no GL: the mesh bytes read, the pictures to RGB.
@@ -51,9 +52,10 @@ static double startupFloorMs(int& found) {
     std::vector<unsigned char> bytes, pixels;
     tjhandle decoder = tjInitDecompress();
     const Clock::time_point start = Clock::now();
-    for (const std::string& path : meshPaths) found += readBytes(path, bytes) ? 1 : 0;
+    for (const std::string& path : meshPaths)
+        found += readBytes(path, kMaxMeshFileBytes, bytes) ? 1 : 0;
     for (const std::string& path : picturePaths) {
-        if (!readBytes(path, bytes)) continue;
+        if (!readBytes(path, kMaxPictureFileBytes, bytes)) continue;
         int width = 0, height = 0, subsampling = 0, colourspace = 0;
         if (tjDecompressHeader3(decoder, bytes.data(), bytes.size(), &width, &height, &subsampling,
                                 &colourspace) != 0) {
