@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -144,32 +145,46 @@ static bool loadPicture(const char* path, Image& image, std::string& error) {
     return ok;
 }
 
-// Pictures are independent, so a few threads take them in turn; only the decoding and the
-// mip chains run there, never GL.
-static void decodePictures(Picture* pictures) {
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int i = next++; i < kPictureCount; i = next++) {
-            const int slot = kDecodeOrder[i];
-            Picture& p = pictures[slot];
-            std::vector<std::vector<uint8_t>>().swap(p.chain.levels);  // from a failed load
-            p.decoded = loadPicture(p.path.c_str(), p.image, p.error);
-            if (p.decoded && chainMatchesGlu(p.image.width, p.image.height)) {
-                buildMipChain(p.image, p.chain);
-            }
-        }
-    };
+// Set by a decoder when its picture is done, decoded or not; the main thread uploads each
+// picture as soon as it is set, while the decoders go on with the next ones.
+static struct {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done[kPictureCount];
+} handover;
+
+static void decodePicture(Picture& p) {
+    std::vector<std::vector<uint8_t>>().swap(p.chain.levels);  // from a failed load
+    p.decoded = loadPicture(p.path.c_str(), p.image, p.error);
+    if (p.decoded && chainMatchesGlu(p.image.width, p.image.height))
+        buildMipChain(p.image, p.chain);
+}
+
+// Pictures are independent, so a few threads take them in decode order; only the decoding and
+// the mip chains run there, never GL.
+static void startDecoders(Picture* pictures, std::atomic<int>& next,
+                          std::vector<std::thread>& decoders) {
+    std::fill(std::begin(handover.done), std::end(handover.done), false);
     const int threads =
         std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxDecoders);
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t) {
-        helpers.emplace_back([&] {
+    for (int t = 0; t < threads; ++t) {
+        decoders.emplace_back([pictures, &next] {
             pthread_setname_np(pthread_self(), "picture decoder");
-            work();
+            for (int i = next++; i < kPictureCount; i = next++) {
+                const int slot = kDecodeOrder[i];
+                decodePicture(pictures[slot]);
+                std::lock_guard<std::mutex> hold(handover.lock);
+                handover.done[slot] = true;
+                handover.changed.notify_all();
+            }
         });
     }
-    work();
-    for (std::thread& helper : helpers) helper.join();
+}
+
+static const Picture& awaitPicture(const Picture* pictures, int slot) {
+    std::unique_lock<std::mutex> hold(handover.lock);
+    handover.changed.wait(hold, [slot] { return handover.done[slot]; });
+    return pictures[slot];
 }
 
 // The levels as gluBuild2DMipmaps would upload them; rows padded to 4 bytes meet GL's default
@@ -186,21 +201,21 @@ static void uploadMipChain(const Image& image, const MipChain& chain) {
     }
 }
 
-bool loadTextures(std::string& error) {
-    static Picture pictures[kPictureCount];  // by slot
-    for (int slot = 0; slot < kPictureCount; ++slot)
-        pictures[slot].path = dataPath(kSlotFiles[slot]);
-    decodePictures(pictures);
-    for (int slot : kDecodeOrder) {
-        if (!pictures[slot].decoded) {
-            error = pictures[slot].error;
-            return false;
-        }
+// Slot by slot as the decoders finish them. The first bad picture in decode order is the one
+// reported: that order is slot 5 first, then the others by slot.
+static bool uploadPictures(Picture* pictures, std::string& error) {
+    if (!awaitPicture(pictures, kDecodeOrder[0]).decoded) {
+        error = pictures[kDecodeOrder[0]].error;
+        return false;
     }
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     glGenTextures(kTextureSlotCount, textureIds);
     for (int slot = 0; slot < kPictureCount; ++slot) {
+        if (!awaitPicture(pictures, slot).decoded) {
+            error = pictures[slot].error;
+            return false;
+        }
         Picture& picture = pictures[slot];
         Image& image = picture.image;
         glBindTexture(GL_TEXTURE_2D, textureIds[slot]);
@@ -222,4 +237,16 @@ bool loadTextures(std::string& error) {
         std::vector<std::vector<uint8_t>>().swap(picture.chain.levels);
     }
     return true;
+}
+
+bool loadTextures(std::string& error) {
+    static Picture pictures[kPictureCount];  // by slot
+    for (int slot = 0; slot < kPictureCount; ++slot)
+        pictures[slot].path = dataPath(kSlotFiles[slot]);
+    std::atomic<int> next{0};
+    std::vector<std::thread> decoders;
+    startDecoders(pictures, next, decoders);
+    const bool ok = uploadPictures(pictures, error);
+    for (std::thread& decoder : decoders) decoder.join();
+    return ok;
 }

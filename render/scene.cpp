@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <pthread.h>
+
+#include <thread>
 
 #include "assets/data_dir.h"
 #include "assets/meshes.h"
@@ -26,8 +29,21 @@ static const Camera kAngledCamera = {-1.5f, 0.5f,  kStraightCamera.z,
 bool initScene(int width, int height, std::string& error) {
     std::string dataDir;
     if (!findDataDir(dataDir, error)) return false;
-    if (!loadMeshes(error)) return false;
-    if (!loadTextures(error)) return false;
+    // The meshes are read on a thread of their own while the pictures decode and upload; neither
+    // touches the other's data. A bad mesh file is still the one reported first.
+    std::string meshError;
+    bool meshesRead = false;
+    std::thread meshReader([&] {
+        pthread_setname_np(pthread_self(), "mesh reader");
+        meshesRead = loadMeshes(meshError);
+    });
+    const bool texturesLoaded = loadTextures(error);
+    meshReader.join();
+    if (!meshesRead) {
+        error = meshError;
+        return false;
+    }
+    if (!texturesLoaded) return false;
     setInitialGlState(width, height);
     return true;
 }
