@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "assets/data_dir.h"
@@ -325,7 +324,7 @@ int runBench(const CaptureRequest& span) {
         std::fprintf(stderr, "demo-capture: %s\n", error.c_str());
         return 2;
     }
-    add("cores", std::to_string(std::max(1u, std::thread::hardware_concurrency())));
+    add("cores", std::to_string(usableCores()));
     add("fps", std::to_string(span.fps));
     add("frames", std::to_string(last - first + 1));
 

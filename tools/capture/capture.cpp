@@ -1,6 +1,7 @@
 #include "tools/capture/capture.h"
 
 #include <GL/gl.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -238,7 +239,10 @@ static void pipelineSink(int frame) {
     submitFrameBuffer(buffer);
 }
 
-static int cores() {
+int usableCores() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
@@ -319,12 +323,12 @@ static bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan,
         segment.path = segmentDir + "/" + std::to_string(job) + ".mp4";
         segment.audioPath.clear();
         children.push_back(startChild([&] {
-            const std::string threads = std::to_string(std::max(1, cores() / jobs));
+            const std::string threads = std::to_string(std::max(1, usableCores() / jobs));
             setenv("LP_NUM_THREADS", threads.c_str(), 1);
             std::string failure;
-            const bool ok =
-                captureFrames(plan, jobFirst, jobLast, out.temp, request.video ? &segment : nullptr,
-                              std::max(1, cores() / (2 * jobs)), false, true, nullptr, failure);
+            const bool ok = captureFrames(
+                plan, jobFirst, jobLast, out.temp, request.video ? &segment : nullptr,
+                std::max(1, usableCores() / (2 * jobs)), false, true, nullptr, failure);
             if (ok) return 0;
             if (stopSignal()) return stoppedStatus();
             report(failure);
@@ -395,7 +399,8 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
         measured.seconds = secondsSince(start);
     } else {
         ok = captureFrames(plan, first, last, out.temp, request.video ? &video : nullptr,
-                           std::max(2, cores() / 2), request.progress, false, &measured, error);
+                           std::max(2, usableCores() / 2), request.progress, false, &measured,
+                           error);
     }
     struct stat info;
     if (ok && request.video && stat(out.temp.c_str(), &info) == 0 && info.st_size == 0) {

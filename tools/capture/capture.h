@@ -30,6 +30,8 @@ void loadShowPlan(int fps, ShowPlan& plan, std::string& audioPath);
 // Frames [first, last] of the show for a start point and a length (both optional).
 bool captureSpan(const ShowPlan& plan, double fromS, double secondsS, int frames, int& first,
                  int& last, std::string& error);
+// Processors this process may run on (taskset narrows them); the jobs and writers are sized by it.
+int usableCores();
 int runCapture(const CaptureRequest& request, CaptureStats* stats);  // exit code; errors on stderr
 int runContactSheet(const std::string& path, int fps);
 // DIR/48x48.png and the other kIconSizes, from the middle of scene kIconScene's first appearance.
