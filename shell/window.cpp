@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
 #include <string>
 
 #include "render/scene.h"
@@ -9,6 +10,7 @@
 int keyDown[256];
 bool escapePressed;
 bool startupFailed;
+bool scaleView;
 
 // A failure while the window is made: nothing will be switched, shown or drawn.
 static void failCreate(const char* text, const char* detail) {
@@ -63,8 +65,34 @@ void windowProc(const WindowEvent& event) {
     }
 }
 
+// a * n / d to the nearest integer, halves up; a, n, d >= 0.
+static int scaleRounded(int a, int n, int d) {
+    return static_cast<int>((int64_t{a} * n + d / 2) / d);
+}
+
+ViewBox scaledPicture(int width, int height) {
+    // In integers, so that 800 x 600 gives the letterbox exactly. The picture is centred in the
+    // frame and the frame in the client, so the picture is centred in the client.
+    constexpr int kPictureHeight = kShowHeight - 2 * kBandHeight;
+    int pictureWidth, pictureHeight;
+    if (int64_t{width} * kShowHeight <= int64_t{height} * kShowWidth) {  // s = width / 800
+        pictureWidth = width;
+        pictureHeight = scaleRounded(width, kPictureHeight, kShowWidth);
+    } else {  // s = height / 600
+        pictureWidth = scaleRounded(height, kShowWidth, kShowHeight);
+        pictureHeight = scaleRounded(height, kPictureHeight, kShowHeight);
+    }
+    return {(width - pictureWidth) / 2, (height - pictureHeight) / 2, pictureWidth, pictureHeight};
+}
+
 void resizeView(int width, int height) {
     if (!glContextIsCurrent()) return;
+    if (scaleView) {
+        const ViewBox picture = scaledPicture(width, height);
+        glViewport(picture.x, picture.y, picture.width, picture.height);
+        setProjection(kShowWidth, kShowHeight);  // 4:3, the frame's, whatever the client's
+        return;
+    }
     if (height == 0) height = 1;
     // A height below 100 asks for a negative viewport: GL refuses it and keeps the old one.
     glViewport(0, 50, width, height - 100);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -289,6 +290,70 @@ TEST_F(CaptureRun, JobsDeepInTheShowMatchOneProcess) {
     }
 }
 
+// --size: the show scaled by one factor into frames of any size. In scene 6's frame 987 the
+// picture reaches every edge of its viewport, so its lit pixels span exactly the picture's box:
+// centred, with scaled bands, and nothing drawn around it. 1366 x 768 has rows that GL packs
+// padded to 4 bytes.
+TEST_F(CaptureRun, SizedFramesHoldTheScaledPictureCentred) {
+    const struct {
+        const char* size;
+        unsigned width, height;
+        int left, top, right, bottom;  // the picture's box, top row first, inclusive
+    } cases[] = {
+        {"1600x1200", 1600, 1200, 0, 100, 1599, 1099},
+        {"1920x1080", 1920, 1080, 240, 90, 1679, 989},
+        {"1366x768", 1366, 768, 171, 64, 1194, 703},
+    };
+    for (const auto& c : cases) {
+        const std::string out = std::string("frames-") + c.size;
+        ASSERT_EQ(
+            run("--size " + std::string(c.size) + " --out " + out + " --from 16.43 --frames 1"), 0)
+            << err;
+        png_image image;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(readPng(dir / out / "000987.png", image, pixels)) << c.size;
+        ASSERT_EQ(image.width, c.width) << c.size;
+        ASSERT_EQ(image.height, c.height) << c.size;
+        int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+        for (int y = 0; y < static_cast<int>(c.height); ++y) {
+            for (int x = 0; x < static_cast<int>(c.width); ++x) {
+                const uint8_t* p = &pixels[(static_cast<size_t>(y) * c.width + x) * 3];
+                if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        EXPECT_TRUE(left == c.left && top == c.top && right == c.right && bottom == c.bottom)
+            << c.size << ": expected lit " << c.left << ".." << c.right << " x " << c.top << ".."
+            << c.bottom << ", got " << left << ".." << right << " x " << top << ".." << bottom;
+    }
+}
+
+// At a size other than the show's own, as at 800 x 600: runs repeat byte for byte, jobs give
+// what one process gives, and a video has the size asked for.
+TEST_F(CaptureRun, SizedCapturesRepeatAcrossRunsAndJobs) {
+    ASSERT_EQ(run("--size 1366x768 --out a --from 16.4 --frames 4"), 0) << err;
+    ASSERT_EQ(run("--size 1366x768 --out b --from 16.4 --frames 4"), 0) << err;
+    ASSERT_EQ(run("--size 1366x768 --out c --from 16.4 --frames 4 --jobs 2"), 0) << err;
+    const std::vector<std::string> names = sortedNames(dir / "a");
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(sortedNames(dir / "b"), names);
+    EXPECT_EQ(sortedNames(dir / "c"), names);
+    for (const std::string& name : names) {
+        const std::string a = readText(dir / "a" / name);
+        EXPECT_EQ(a, readText(dir / "b" / name)) << name;
+        EXPECT_EQ(a, readText(dir / "c" / name)) << name;
+    }
+    ASSERT_EQ(run("--size 1920x1080 --video show.mp4 --frames 10"), 0) << err;
+    const std::string video =
+        probe("-select_streams v:0 -show_entries stream=width,height,nb_read_frames");
+    EXPECT_NE(video.find("width=1920\n"), std::string::npos) << video;
+    EXPECT_NE(video.find("height=1080\n"), std::string::npos) << video;
+    EXPECT_NE(video.find("nb_read_frames=10\n"), std::string::npos) << video;
+}
+
 TEST_F(CaptureRun, VideoHasTheFramesAndTheSoundOfTheSpan) {
     makeSoundtrack(3.0);
     ASSERT_EQ(run("--video show.mp4 --from 0.5 --frames 90"), 0) << err;
@@ -350,6 +415,11 @@ TEST_F(CaptureRun, FailuresExplainThemselvesAndLeaveNothingBehind) {
         {"--out frames --fps 0", "", 2, "--fps wants 1 to 1000"},
         {"--frames 3", "", 2, "nothing to do"},
         {"--out", "", 2, "needs a value"},
+        {"--out frames --size 800", "", 2, "--size wants WIDTHxHEIGHT"},
+        {"--out frames --size 8x6", "", 2, "--size wants WIDTHxHEIGHT"},
+        {"--out frames --size 8192x8192", "", 2, "7680x4320 pixels at most"},
+        {"--video show.mp4 --size 1001x600", "", 2, "--video wants an even width and height"},
+        {"--contact-sheet sheet.png --size 1600x1200", "", 2, "frames of 800x600"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.args, c.env), c.status) << c.args << ": " << err;

@@ -37,13 +37,14 @@ inline std::vector<Frame>* framesWanted;
 inline void keepWantedFrame(int number) {
     for (Frame& frame : *framesWanted) {
         if (frame.number != number) continue;
-        frame.rgb.resize(kFrameBytes);
+        frame.rgb.resize(frameBytes());
         readFrame(frame.rgb.data());
     }
 }
 
-// The show from its first frame, as demo-capture runs it: frames nobody looks at are drawn in a
-// 1 x 1 viewport, which changes no count or state the wanted frames depend on.
+// The show from its first frame at frameWidth x frameHeight, as demo-capture runs it: frames
+// nobody looks at are drawn in a 1 x 1 viewport, which changes no count or state the wanted
+// frames depend on.
 inline bool runShow(std::vector<Frame>& frames, std::string& error) {
     ShowPlan plan;
     std::string audioPath;

@@ -147,6 +147,37 @@ TEST_F(View, ShortClientsKeepTheViewportButNotTheAspect) {
     expectProjection(5.0);
 }
 
+// --fit and demo-capture --size: the picture scaled by one factor, centred, the aspect 4:3 at
+// every client size; at 800 x 600 exactly the letterbox.
+TEST_F(View, ScaledViewKeepsTheFrameWholeAndCentred) {
+    const struct {
+        int width, height;
+        ViewBox picture;
+    } cases[] = {
+        {800, 600, {0, 50, 800, 500}},        {1024, 768, {0, 64, 1024, 640}},
+        {1600, 1200, {0, 100, 1600, 1000}},   {1920, 1080, {240, 90, 1440, 900}},
+        {3840, 2160, {480, 180, 2880, 1800}}, {1280, 1024, {0, 112, 1280, 800}},
+        {1366, 768, {171, 64, 1024, 640}},    {1280, 800, {106, 66, 1067, 667}},
+        {600, 800, {0, 212, 600, 375}},       {640, 0, {320, 0, 0, 0}},
+    };
+    scaleView = true;
+    for (const auto& c : cases) {
+        resizeView(c.width, c.height);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const ViewBox got = {viewport[0], viewport[1], viewport[2], viewport[3]};
+        const ViewBox want = c.picture;
+        EXPECT_TRUE(got.x == want.x && got.y == want.y && got.width == want.width &&
+                    got.height == want.height)
+            << c.width << " x " << c.height << ": expected " << want.x << " " << want.y << " "
+            << want.width << " " << want.height << ", got " << got.x << " " << got.y << " "
+            << got.width << " " << got.height;
+        expectProjection(800.0 / 600.0);
+    }
+    scaleView = false;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(View, FadeInCountsCallsAndStops) {
     const float expected[] = {0.1f,        0.2f,       0.3f,       0.4f,       0.5f,      0.6f,
                               0.70000005f, 0.8000001f, 0.9000001f, 1.0000001f, 1.0000001f};

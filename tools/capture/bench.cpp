@@ -97,7 +97,7 @@ static void enterFillState(const FillSampler& sampler) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glViewport(0, 0, kFrameWidth, kFrameHeight);
+    glViewport(0, 0, frameWidth, frameHeight);
     glBindTexture(GL_TEXTURE_2D, sampler.texture);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
@@ -157,14 +157,14 @@ static void closeFillSampler(FillSampler& sampler) {
 
 // ms to draw about `fragments` fragments; what was drawn goes to `drawn`.
 static double sampleFill(const FillSampler& sampler, double fragments, double& drawn) {
-    constexpr double kQuad = double{kFrameWidth} * kFrameHeight;
-    const int whole = static_cast<int>(fragments / kQuad);
-    const int rows = static_cast<int>((fragments - whole * kQuad) / kFrameWidth + 0.5);
+    const double quad = static_cast<double>(frameWidth) * frameHeight;
+    const int whole = static_cast<int>(fragments / quad);
+    const int rows = static_cast<int>((fragments - whole * quad) / frameWidth + 0.5);
     enterFillState(sampler);
     glBeginQuery(GL_SAMPLES_PASSED, sampler.query);
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < whole; ++i) drawFillQuad(1.0f);
-    if (rows > 0) drawFillQuad(-1.0f + 2.0f * static_cast<float>(rows) / kFrameHeight);
+    if (rows > 0) drawFillQuad(-1.0f + 2.0f * static_cast<float>(rows) / frameHeight);
     glFinish();
     const double ms = msSince(start);
     glEndQuery(GL_SAMPLES_PASSED);
@@ -327,6 +327,7 @@ int runBench(const CaptureRequest& span) {
     add("cores", std::to_string(usableCores()));
     add("fps", std::to_string(span.fps));
     add("frames", std::to_string(last - first + 1));
+    std::printf("frame_size: %dx%d\n", frameWidth, frameHeight);
 
     int found = 0;
     startupFloorMs(found);  // the files come from the page cache for both figures

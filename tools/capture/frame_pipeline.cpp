@@ -54,7 +54,7 @@ static void resetPool(int buffers) {
     pipeline.error.clear();
     for (int i = 0; i < buffers; ++i) {
         pipeline.pool.push_back(std::make_unique<FrameBuffer>());
-        pipeline.pool.back()->rgb.resize(kFrameBytes);
+        pipeline.pool.back()->rgb.resize(frameBytes());
         pipeline.spare.push_back(pipeline.pool.back().get());
     }
 }
@@ -109,7 +109,7 @@ static void pngWriterMain() {
         if (!failedAlready()) {
             char name[32];
             std::snprintf(name, sizeof name, "/%06d.png", frame->frame);
-            writePng((pngDir + name).c_str(), frame->rgb.data(), kFrameWidth, kFrameHeight, true,
+            writePng((pngDir + name).c_str(), frame->rgb.data(), frameWidth, frameHeight, true,
                      error);
         }
         giveBack(frame, error);
@@ -133,14 +133,13 @@ static bool writeAll(int fd, const uint8_t* bytes, size_t size, std::string& err
 
 static void videoWriterMain() {
     pthread_setname_np(pthread_self(), "video writer");
-    std::vector<uint8_t> topFirst(kFrameBytes);
-    constexpr size_t kRow = kFrameWidth * 3;
+    std::vector<uint8_t> topFirst(frameBytes());
+    const size_t row = static_cast<size_t>(frameWidth) * 3;
     while (FrameBuffer* frame = takeQueued()) {
         std::string error;
         if (!failedAlready()) {
-            for (int row = 0; row < kFrameHeight; ++row) {
-                std::memcpy(&topFirst[row * kRow], &frame->rgb[(kFrameHeight - 1 - row) * kRow],
-                            kRow);
+            for (int y = 0; y < frameHeight; ++y) {
+                std::memcpy(&topFirst[y * row], &frame->rgb[(frameHeight - 1 - y) * row], row);
             }
             writeAll(ffmpegInput, topFirst.data(), topFirst.size(), error);
         }
@@ -198,7 +197,7 @@ bool startVideoWriter(const VideoRequest& request, std::string& error) {
         error = "ffmpeg is not in PATH; --video needs it (Debian package ffmpeg)";
         return false;
     }
-    const std::string size = std::to_string(kFrameWidth) + "x" + std::to_string(kFrameHeight);
+    const std::string size = std::to_string(frameWidth) + "x" + std::to_string(frameHeight);
     const std::string rate = std::to_string(request.fps);
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
                                      "-f",     "rawvideo",     "-pix_fmt",  "rgb24", "-video_size",

@@ -10,7 +10,7 @@
 
 struct FrameBuffer {
     int frame;
-    std::vector<uint8_t> rgb;  // kFrameBytes, bottom row first as GL reads it
+    std::vector<uint8_t> rgb;  // frameBytes(), bottom row first as GL reads it
 };
 
 struct VideoRequest {

@@ -12,10 +12,12 @@
 
 #include "tools/capture/bench.h"
 #include "tools/capture/capture.h"
+#include "tools/capture/show_run.h"
 #include "tools/capture/stop_signal.h"
 
 static const char kUsage[] =
-    "usage: demo-capture MODE [--fps N] [--from S] [--seconds S | --frames N] [--jobs N]\n"
+    "usage: demo-capture MODE [--size WxH] [--fps N] [--from S] [--seconds S | --frames N]\n"
+    "                         [--jobs N]\n"
     "modes:\n"
     "  --out DIR              PNG frames DIR/000001.png ... (frame numbers of the show)\n"
     "  --video FILE.mp4       H.264 (yuv420p) with the soundtrack cut to the same span\n"
@@ -23,6 +25,9 @@ static const char kUsage[] =
     "  --icons DIR            the program's icon, DIR/48x48.png ... DIR/256x256.png\n"
     "  --bench                timings as 'key: value' lines on stdout\n"
     "options:\n"
+    "  --size WxH    frames of W x H pixels (default 800x600): the show scaled by one factor\n"
+    "                to fill the height or the width, centred, black around it (1920x1080,\n"
+    "                3840x2160 for video); not for --contact-sheet, --icons\n"
     "  --fps N       frames per second of the virtual clock (default 60)\n"
     "  --from S      write from S seconds into the show on; the frames before still run\n"
     "  --seconds S   write S seconds (default, or past the end: to the end of the show)\n"
@@ -69,6 +74,27 @@ static int capJobs(int jobs) {
     return limit;
 }
 
+constexpr int kMinSide = 16;
+constexpr int kMaxSide = 8192;
+constexpr int64_t kMaxPixels = 7680 * 4320;  // 8K: each frame in flight is W x H x 3 bytes
+
+// "WxH" in whole pixels.
+static bool parseSize(const char* text, int& width, int& height) {
+    char* end = nullptr;
+    errno = 0;
+    const long w = std::strtol(text, &end, 10);
+    if (end == text || *end != 'x' || errno != 0) return false;
+    const char* rest = end + 1;
+    const long h = std::strtol(rest, &end, 10);
+    if (end == rest || *end != '\0' || errno != 0) return false;
+    if (w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 static bool parseNumber(const char* text, double& value) {
     if (!text || !*text) return false;
     char* end = nullptr;
@@ -89,10 +115,19 @@ int main(int argc, char** argv) {
         }
         const bool takesValue = arg == "--out" || arg == "--video" || arg == "--contact-sheet" ||
                                 arg == "--icons" || arg == "--fps" || arg == "--from" ||
-                                arg == "--seconds" || arg == "--frames" || arg == "--jobs";
+                                arg == "--seconds" || arg == "--frames" || arg == "--jobs" ||
+                                arg == "--size";
         if (arg != "--bench" && !takesValue) return usageError("unknown argument '" + arg + "'");
         const char* value = takesValue && i + 1 < argc ? argv[++i] : nullptr;
         if (takesValue && !value) return usageError(arg + " needs a value");
+        if (arg == "--size") {
+            if (!parseSize(value, frameWidth, frameHeight))
+                return usageError("--size wants WIDTHxHEIGHT, " + std::to_string(kMinSide) +
+                                  " to " + std::to_string(kMaxSide) +
+                                  " pixels a side and 7680x4320 " + "pixels at most, not '" +
+                                  value + "'");
+            continue;
+        }
         Mode chosen = Mode::None;
         double number = 0.0;
         if (arg == "--out") {
@@ -138,6 +173,12 @@ int main(int argc, char** argv) {
     }
     if (request.secondsS >= 0 && request.frames >= 0)
         return usageError("give --seconds or --frames, not both");
+    const bool sized = frameWidth != kFrameWidth || frameHeight != kFrameHeight;
+    if (sized && (mode == Mode::Sheet || mode == Mode::Icons))
+        return usageError("--contact-sheet and --icons are made of frames of 800x600");
+    // yuv420p keeps one colour sample for each 2 x 2 pixels.
+    if (mode == Mode::Video && (frameWidth % 2 != 0 || frameHeight % 2 != 0))
+        return usageError("--video wants an even width and height");
     switch (mode) {
         case Mode::None:
             return usageError("nothing to do");

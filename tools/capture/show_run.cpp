@@ -4,6 +4,7 @@
 #include <mpg123.h>
 
 #include <chrono>
+#include <cstring>
 
 #include "platform/offscreen.h"
 #include "render/frame_state.h"
@@ -15,6 +16,8 @@
 #include "shell/window.h"
 
 double initSceneMs;
+int frameWidth = kFrameWidth;
+int frameHeight = kFrameHeight;
 
 static ShowPlan runPlan;
 static int frameNumber;  // the frame of the pass under way; 0 before the first
@@ -105,16 +108,18 @@ bool openShow(const ShowPlan& plan, std::string& error) {
     runPlan = plan;
     frameNumber = 0;
     showEnded = false;
-    if (!createOffscreenContext(kFrameWidth, kFrameHeight, error)) {
+    // At 800 x 600 the scaled view is the letterbox, call for call.
+    scaleView = true;
+    if (!createOffscreenContext(frameWidth, frameHeight, error)) {
         error = "cannot make the offscreen GL context: " + error;
         return false;
     }
     contextOpen = true;
     const auto start = std::chrono::steady_clock::now();
-    if (!initScene(kFrameWidth, kFrameHeight, error)) return false;
+    if (!initScene(frameWidth, frameHeight, error)) return false;
     initSceneMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    resizeView(kFrameWidth, kFrameHeight);
+    resizeView(frameWidth, frameHeight);
     glGetIntegerv(GL_VIEWPORT, letterbox);
     meshDrawsOn = true;
     timeSources = {captureClockMs, capturePresent, capturePosition};
@@ -156,9 +161,26 @@ int framesRun() {
     return frameNumber;
 }
 
+size_t frameBytes() {
+    return static_cast<size_t>(frameWidth) * frameHeight * 3;
+}
+
 void readFrame(uint8_t* rgb) {
-    // Rows of 2400 bytes meet the default pack alignment of 4; the pixel-store state is left alone.
-    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    // GL packs rows to its default alignment of 4, which the pixel-store state keeps: rows of
+    // 2400 bytes meet it, others are read padded and closed up.
+    const size_t row = static_cast<size_t>(frameWidth) * 3;
+    if (row % 4 == 0) {
+        glReadPixels(0, 0, frameWidth, frameHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        return;
+    }
+    const size_t padded = (row + 3) / 4 * 4;
+    static std::vector<uint8_t> rows;
+    rows.resize(padded * static_cast<size_t>(frameHeight));
+    glReadPixels(0, 0, frameWidth, frameHeight, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    for (int y = 0; y < frameHeight; ++y) {
+        std::memcpy(rgb + row * static_cast<size_t>(y), &rows[padded * static_cast<size_t>(y)],
+                    row);
+    }
 }
 
 void closeShow() {

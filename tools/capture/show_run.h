@@ -1,6 +1,6 @@
-// tools/capture/show_run.h: the show run as runDemo runs it (offscreen 800 x 600 context,
-// initScene, resizeView, clock at 0, then the live loop's frame passes), with the capture clock in
-// place of the system clock and the audio device. Main thread only; one show per process.
+// tools/capture/show_run.h: the show run as runDemo runs it (an offscreen context of the frame's
+// size, initScene, resizeView, clock at 0, then the live loop's frame passes), with the capture
+// clock in place of the system clock and the audio device. Main thread only; one show per process.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,14 @@
 
 #include "tools/capture/capture_clock.h"
 
-constexpr int kFrameWidth = 800;
+constexpr int kFrameWidth = 800;  // the show's own frame, and the capture's unless --size
 constexpr int kFrameHeight = 600;
 constexpr int kFrameBytes = kFrameWidth * kFrameHeight * 3;
+
+// The size of every frame drawn, read and written, with the show scaled into it as demo --fit
+// scales it; written only by demo-capture's arguments, before the first show opens.
+extern int frameWidth, frameHeight;
+size_t frameBytes();  // of one frame at that size, RGB without padding
 
 // Rate and channels of the file's first MPEG frame; error names the file and says why not.
 bool readSoundFormat(const char* path, SoundFormat& format, std::string& error);
@@ -35,7 +40,8 @@ std::vector<SceneSpan> sceneSpans(const ShowPlan& plan);  // in showing order
 
 extern double initSceneMs;  // how long openShow's initScene took
 
-// Context, initScene and the letterbox as runDemo makes them; error has the loaders' text.
+// Context, initScene and the letterbox as runDemo makes them, scaled to the frame's size; error
+// has the loaders' text.
 bool openShow(const ShowPlan& plan, std::string& error);
 // Called from the present step of each frame pass, with the back buffer complete.
 void setPresentHook(void (*hook)(int frame));
@@ -48,5 +54,5 @@ void setFullView(bool full);
 void setStateOnly(bool on);
 bool runFrame();               // the next frame pass; true when that pass ended the show
 int framesRun();               // frames presented so far
-void readFrame(uint8_t* rgb);  // kFrameBytes of the back buffer, bottom row first
+void readFrame(uint8_t* rgb);  // frameBytes() of the back buffer, bottom row first
 void closeShow();  // releases what a shutdown that did not run would have, and the context
