@@ -55,10 +55,24 @@ void requestShowPixelFormat() {
     requestGlBinding();
 }
 
-bool createMainWindow(const char* title, int width, int height, WindowProc proc) {
+bool createMainWindow(const char* title, int width, int height, WindowStyle style,
+                      WindowProc proc) {
     requestShowPixelFormat();
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
-    mainWindow = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    int x = 0, y = 0;
+    if (style == WindowStyle::Framed) {
+        x = y = SDL_WINDOWPOS_UNDEFINED;  // where the window manager puts it
+    } else {
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
+    SDL_DisplayMode desktop;
+    if (style == WindowStyle::Desktop && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        // Made at the desktop's size, so that Create already carries the client it will have.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        width = desktop.w;
+        height = desktop.h;
+    }
+    mainWindow = SDL_CreateWindow(title, x, y, width, height, flags);
     if (!mainWindow) return false;
     mainWindowProc = proc;
     int clientWidth = 0, clientHeight = 0;

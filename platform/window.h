@@ -29,8 +29,14 @@ bool initVideo();
 // The GL attributes of every window the show draws in, asked for before the window is made:
 // double-buffered RGBA, 8 bits a channel, 16-bit depth, no stencil.
 void requestShowPixelFormat();  // false when no video device can be opened; see platformError()
-// Creates the hidden, borderless window at (0, 0) and sends it Create, then the first Size.
-bool createMainWindow(const char* title, int width, int height, WindowProc proc);
+// How the one window meets the desktop.
+enum class WindowStyle {
+    Popup,    // frameless at (0, 0), of the size asked: full screen once the mode is switched
+    Framed,   // of the size asked, with a title bar the window manager can move
+    Desktop,  // frameless and full screen at the desktop's own size, its mode left as it is
+};
+// Creates the hidden window and sends it Create, then the first Size, with its client size.
+bool createMainWindow(const char* title, int width, int height, WindowStyle style, WindowProc proc);
 // Double-buffered RGBA context, 8 bits a channel, 16-bit depth, made current on this thread.
 GlContextStatus createGlContext();
 void releaseGlContext();  // safe to call again: releases at most once

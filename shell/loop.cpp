@@ -19,7 +19,7 @@ bool startDemo(const char* title, int width, int height, int fullScreen) {
         return false;
     }
     // The window procedure's Create loads everything and sets up GL inside this call.
-    if (!createMainWindow(title, width, height, windowProc)) {
+    if (!createMainWindow(title, width, height, windowStyle, windowProc)) {
         showErrorMessage("error:: couldn't create the window.", platformError());
         return false;
     }
@@ -28,7 +28,8 @@ bool startDemo(const char* title, int width, int height, int fullScreen) {
         if (fullScreen) switchDisplayMode(width, height);
         startMusic();
         showMainWindow();
-        showPointer(false);
+        if (windowStyle != WindowStyle::Framed)
+            showPointer(false);  // a window keeps the user's pointer
         startFrameClock();
         startPlayback();
     }

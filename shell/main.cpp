@@ -10,10 +10,20 @@
 #include "shell/window.h"
 
 static const char kUsage[] =
-    "usage: demo\n"
+    "usage: demo [--window | --fit]\n"
     "Plays the show full screen at 800 x 600 from the files in ./data (made by\n"
     "'demo-assets data'), or without one from the kit installed with the program\n"
-    "(PREFIX/share/demo/data for PREFIX/bin/demo). Escape ends it.\n";
+    "(PREFIX/share/demo/data for PREFIX/bin/demo). Escape ends it.\n"
+    "  --window   in an 800 x 600 window with a title bar; the display mode stays\n"
+    "  --fit      full screen at the desktop's own resolution, the display mode left as it\n"
+    "             is: the show drawn at that size, its 4:3 frame filling the height or the\n"
+    "             width, black around it\n"
+    "  --help     this text\n";
+
+static int usageError(const char* message, const char* argument) {
+    std::fprintf(stderr, "demo: %s '%s'\n%s", message, argument, kUsage);
+    return 2;
+}
 
 // Starts everything and runs the main loop: 0 when no window could be made, 1 when the loop ends.
 static int runDemo(const char* title, int width, int height, int fullScreen) {
@@ -26,15 +36,23 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], kModeGuardianFlag) == 0) {
         return runModeGuardian(argc, argv);
     }
-    if (argc > 1) {
-        if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    int fullScreen = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        std::fprintf(stderr, "demo: unknown argument '%s'\n%s", argv[1], kUsage);
-        return 2;
+        const bool window = std::strcmp(arg, "--window") == 0;
+        const bool fit = std::strcmp(arg, "--fit") == 0;
+        if (!window && !fit) return usageError("unknown argument", arg);
+        if (!fullScreen) return usageError("give --window or --fit once, not with", arg);
+        // Neither switches the mode: the fullScreen 0 path of the start-up.
+        fullScreen = 0;
+        windowStyle = window ? WindowStyle::Framed : WindowStyle::Desktop;
+        scaleView = fit;
     }
-    const int result = runDemo("OpenGL demo", 800, 600, 1);
+    const int result = runDemo("OpenGL demo", 800, 600, fullScreen);
     // Every way out releases what a shutdown that did not run would have released.
     releaseShow();
     shutdownPlatform();

@@ -11,6 +11,7 @@ int keyDown[256];
 bool escapePressed;
 bool startupFailed;
 bool scaleView;
+WindowStyle windowStyle = WindowStyle::Popup;
 
 // A failure while the window is made: nothing will be switched, shown or drawn.
 static void failCreate(const char* text, const char* detail) {

@@ -14,6 +14,9 @@ constexpr int kShowWidth = 800;
 constexpr int kShowHeight = 600;
 constexpr int kBandHeight = 50;
 
+// The window start-up makes; written only by the program entry (demo --window, --fit).
+extern WindowStyle windowStyle;
+
 // Set before the window or context is made (demo --fit, demo-capture): resizeView draws the show's
 // frame scaled by one factor to the client, centred, black around it. Otherwise the letterbox
 // spans the client whatever its size, as the show has always drawn it.

@@ -70,7 +70,8 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE makeWebGlContext(int width, int height, bool kee
     return context;
 }
 
-bool createMainWindow(const char*, int width, int height, WindowProc proc) {
+// The page's canvas is the window whatever the style; only the viewer can make it full screen.
+bool createMainWindow(const char*, int width, int height, WindowStyle, WindowProc proc) {
     emscripten_set_canvas_element_size("#canvas", width, height);
     windowProc = proc;
     proc({WindowMessage::Create, width, height});

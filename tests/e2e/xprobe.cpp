@@ -5,9 +5,12 @@
 //   xprobe pixels X Y [X Y ...]        prints "r g b" of each screen pixel, one line each
 //   xprobe screen                      prints the screen's width and height
 //   xprobe wait-screen WxH SECONDS     waits until the screen has that size (0: it has it), else 1
+//   xprobe cursor X Y                  moves the pointer there; prints "shown", or "hidden" when
+//                                      the cursor it has there has no opaque pixel
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <chrono>
 #include <cstdio>
@@ -101,6 +104,20 @@ static int waitScreen(Display* display, const char* size, double seconds) {
     return 1;
 }
 
+static int printCursor(Display* display, int x, int y) {
+    int eventBase = 0, errorBase = 0;
+    if (!XFixesQueryExtension(display, &eventBase, &errorBase)) return 2;
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    XSync(display, False);
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (!image) return 2;
+    bool opaque = false;
+    for (int i = 0; i < image->width * image->height; ++i) opaque |= (image->pixels[i] >> 24) != 0;
+    XFree(image);
+    std::puts(opaque ? "shown" : "hidden");
+    return 0;
+}
+
 // Windows come and go while the tree is walked; a request about one that just went is no fault.
 static int ignoreXError(Display*, XErrorEvent*) {
     return 0;
@@ -124,12 +141,14 @@ int main(int argc, char** argv) {
         const Screen* screen = DefaultScreenOfDisplay(display);
         std::printf("%dx%d\n", screen->width, screen->height);
         result = 0;
+    } else if (argc == 4 && std::strcmp(argv[1], "cursor") == 0) {
+        result = printCursor(display, std::atoi(argv[2]), std::atoi(argv[3]));
     } else if (argc == 4 && std::strcmp(argv[1], "wait-screen") == 0) {
         result = waitScreen(display, argv[2], std::atof(argv[3]));
     } else {
         std::fprintf(stderr,
                      "usage: xprobe wait-window TITLE SECONDS | close WINDOW | pixels X Y... | "
-                     "screen | wait-screen WxH SECONDS\n");
+                     "screen | wait-screen WxH SECONDS | cursor X Y\n");
     }
     XCloseDisplay(display);
     return result;
