@@ -58,6 +58,8 @@ struct Layer {
     std::vector<Vertex> sent;   // since glBegin
     std::vector<Vertex> batch;  // what goes to the buffer
     ClientArray vertexArray, normalArray, texCoordArray;
+    GLfloat mvp[16];  // projection times modelview, when not stale
+    bool mvpStale;
     Program programs[2];  // [0] colour alone, [1] texture times colour
     int programInUse;     // -1 before the first draw
     GLuint buffer;
@@ -142,6 +144,7 @@ void multiply(const GLfloat* a, const GLfloat* b, GLfloat* out) {
 }
 
 void matricesChanged() {
+    layer.mvpStale = true;
     for (Program& program : layer.programs) program.mvpStale = true;
 }
 
@@ -198,6 +201,15 @@ bool buildProgram(Program& program, const char* fragmentSource, std::string& err
     return ok;
 }
 
+const GLfloat* currentMvp() {
+    if (layer.mvpStale) {
+        multiply(layer.projection.levels[layer.projection.depth - 1].m,
+                 layer.modelview.levels[layer.modelview.depth - 1].m, layer.mvp);
+        layer.mvpStale = false;
+    }
+    return layer.mvp;
+}
+
 void draw(GLenum mode, const std::vector<Vertex>& vertices) {
     if (vertices.empty()) return;
     const int which = layer.texture2D ? 1 : 0;
@@ -207,10 +219,7 @@ void draw(GLenum mode, const std::vector<Vertex>& vertices) {
         layer.programInUse = which;
     }
     if (program.mvpStale) {
-        GLfloat mvp[16];
-        multiply(layer.projection.levels[layer.projection.depth - 1].m,
-                 layer.modelview.levels[layer.modelview.depth - 1].m, mvp);
-        es2.uniformMatrix4fv(program.mvpLocation, 1, 0, mvp);
+        es2.uniformMatrix4fv(program.mvpLocation, 1, 0, currentMvp());
         program.mvpStale = false;
     }
     es2.bufferData(kEsArrayBuffer, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
@@ -224,13 +233,34 @@ Vertex currentVertex(GLfloat x, GLfloat y, GLfloat z) {
             {layer.texCoord[0], layer.texCoord[1]}};
 }
 
-// Each quad a b c d becomes the triangles a b d and b c d: the split GL 1.1 on Mesa makes, so the
-// texture is interpolated across the same diagonal.
+// Whether a corner lies outside the view volume, -w .. w on every axis of clip space.
+bool outsideView(const GLfloat* mvp, const GLfloat* p) {
+    GLfloat clip[4];
+    for (int row = 0; row < 4; ++row) {
+        clip[row] = mvp[row] * p[0] + mvp[4 + row] * p[1] + mvp[8 + row] * p[2] + mvp[12 + row];
+    }
+    const GLfloat w = clip[3];
+    return clip[0] < -w || clip[0] > w || clip[1] < -w || clip[1] > w || clip[2] < -w ||
+           clip[2] > w;
+}
+
+// Two triangles per quad a b c d, split along the diagonal GL 1.1 on Mesa splits it: a b c and
+// a c d when every corner of the draw lies in the view, a b d and b c d when it has to be clipped.
+// The diagonal decides how the texture runs across a quad that is not a parallelogram (the
+// swirls' are not).
 void quadsToTriangles(const std::vector<Vertex>& quads, std::vector<Vertex>& triangles) {
     triangles.clear();
-    for (size_t q = 0; q + 4 <= quads.size(); q += 4) {
+    const size_t count = quads.size() / 4 * 4;
+    const GLfloat* mvp = currentMvp();
+    bool clipped = false;
+    for (size_t i = 0; i < count && !clipped; ++i) clipped = outsideView(mvp, quads[i].position);
+    for (size_t q = 0; q < count; q += 4) {
         const Vertex* v = &quads[q];
-        triangles.insert(triangles.end(), {v[0], v[1], v[3], v[1], v[2], v[3]});
+        if (clipped) {
+            triangles.insert(triangles.end(), {v[0], v[1], v[3], v[1], v[2], v[3]});
+        } else {
+            triangles.insert(triangles.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+        }
     }
 }
 

@@ -17,10 +17,12 @@ namespace {
 
 constexpr int kLevels = 2;  // per channel: a difference of more than this counts
 // Per scene, the largest share of the frame's pixels that may differ by more than kLevels: the
-// measured share rounded up. Scene 1 differs most: its tower is 75,000 triangles a frame, most of
-// them smaller than a pixel.
-constexpr double kMostDiffering[kSceneCount + 1] = {0,      0.150,  0.0065, 0.0001, 0.0003, 0.0001,
-                                                    0.0018, 0.0105, 0.0045, 0.0016, 0.0052, 0.0098};
+// share measured on llvmpipe, and a tenth more. What differs is scattered pixels a few levels
+// apart, where dozens of dim additive quads each round a level differently. Quads split along one
+// fixed diagonal instead of GL 1.1's choice put scene 1 at 15 % (the other diagonal: most scenes
+// above 50 %).
+constexpr double kMostDiffering[kSceneCount + 1] = {0,      0.0266, 0.0067, 0.0001, 0.0003, 0.0001,
+                                                    0.0019, 0.0112, 0.0048, 0.0017, 0.0055, 0.0106};
 
 }  // namespace
 
