@@ -12,6 +12,7 @@
 #include "platform/web/page.h"
 #include "platform/window.h"
 #include "shell/loop.h"
+#include "shell/time_sources.h"
 #include "shell/window.h"
 #include "tools/capture/show_run.h"
 
@@ -20,6 +21,11 @@ constexpr int kFrameModeFps = 60;
 constexpr double kCatchUpSliceMs = 50.0;
 
 static int wantedFrame;
+
+// What the timeline reads as the music position, for the browser's console and the tests.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t pagePlaybackPosition() {
+    return timeSources.playbackPosition();
+}
 
 // What main.cpp does after the native loop: every way out releases what a shutdown that did not
 // run would have released.

@@ -21,7 +21,6 @@ bool createOffscreenContext(int width, int height, std::string& error) {
 
 void destroyOffscreenContext() {
     if (offscreenContext <= 0) return;
-    emscripten_webgl_make_context_current(0);
-    emscripten_webgl_destroy_context(offscreenContext);
+    releaseWebGlContext(offscreenContext);
     offscreenContext = 0;
 }

@@ -56,7 +56,8 @@
     canvas.height = 600;
     screen.prepend(canvas);
     showPanel(null);
-    createDemo({
+    // The running instance stays reachable from the browser's console (and the tests) as demo.
+    window.demo = createDemo({
       canvas: canvas,
       arguments: args,
       audioContext: audioContext,

@@ -1,6 +1,7 @@
-# The show as a web page, built by Emscripten (scripts/web): the shell, music and assets as in the
-# native build, the browser's platform in place of platform/*.cpp, and libjpeg-turbo and mpg123
-# built for WebAssembly beforehand into DEMO_WEB_PREFIX. The page's program (demo.js, demo.wasm)
+# The show as a web page, built by Emscripten (scripts/web): the shell, music, assets and render/ as
+# in the native build, drawing through the GL 1.1 layer of gles2/ on WebGL 1, the browser's
+# platform in place of platform/*.cpp, and libjpeg-turbo and mpg123 built for WebAssembly
+# beforehand into DEMO_WEB_PREFIX. The page's program (demo.js, demo.wasm)
 # and the page's own files go to DEMO_WEB_OUTPUT, the folder that is put on a web host.
 set(DEMO_WEB_PREFIX "" CACHE PATH "libjpeg-turbo and mpg123 for WebAssembly (made by scripts/web)")
 set(DEMO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/page CACHE PATH "where the page is made")
@@ -15,13 +16,15 @@ target_link_libraries(web_libraries INTERFACE
   ${DEMO_WEB_PREFIX}/lib/libturbojpeg.a ${DEMO_WEB_PREFIX}/lib/libmpg123.a)
 
 file(GLOB WEB_CORE_SOURCES CONFIGURE_DEPENDS
-  platform/web/*.cpp shell/*.cpp music/*.cpp assets/*.cpp render/frame_state.cpp)
+  platform/web/*.cpp shell/*.cpp music/*.cpp assets/*.cpp render/*.cpp gles2/*.cpp)
 list(REMOVE_ITEM WEB_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/shell/main.cpp ${CMAKE_SOURCE_DIR}/platform/web/main.cpp)
 # The deterministic mode runs the capture tool's own show run and virtual clock.
 list(APPEND WEB_CORE_SOURCES
   tools/capture/show_run.cpp tools/capture/capture_clock.cpp)
 add_library(web_core STATIC ${WEB_CORE_SOURCES})
+# The layer's GL/gl.h and GL/glu.h come before Emscripten's, whose GL is its legacy emulation.
+target_include_directories(web_core BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/gles2/include)
 target_include_directories(web_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(web_core PRIVATE DEMO_DATA_FROM_PROGRAM="${DEMO_DATA_FROM_PROGRAM}")
 target_link_libraries(web_core PUBLIC web_libraries)
@@ -36,9 +39,7 @@ foreach(file index.html page.js page.css)
   configure_file(${CMAKE_SOURCE_DIR}/platform/web/${file} ${DEMO_WEB_OUTPUT}/${file} COPYONLY)
 endforeach()
 
-# Until the show draws on WebGL, the page runs a stand-in for render/ that clears the canvas in
-# colours that tell the scene and whether the music is heard.
-add_executable(demo platform/web/main.cpp tests/web/pipeline_render.cpp)
+add_executable(demo platform/web/main.cpp)
 target_link_libraries(demo PRIVATE web_core)
 target_link_options(demo PRIVATE ${DEMO_WEB_LINK_OPTIONS})
 set_target_properties(demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DEMO_WEB_OUTPUT})

@@ -7,14 +7,16 @@
 
 #include <cstdio>
 #include <deque>
+#include <string>
 
+#include "gles2/layer.h"
 #include "platform/web/page.h"
 
 static WindowProc windowProc;
 static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE glContext;
 static bool quitRequested;
 static std::deque<WindowEvent> events;  // filled by the browser's key callbacks, between frames
-static const char* lastError = "";
+static std::string lastError;
 
 EM_JS(void, pageShowError, (const char* text, const char* detail),
       { Module.onError(UTF8ToString(text), detail ? UTF8ToString(detail) : ""); });
@@ -67,7 +69,21 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE makeWebGlContext(int width, int height, bool kee
         emscripten_webgl_destroy_context(context);
         return 0;
     }
+    // WebGL 1 is OpenGL ES 2 to the layer; Emscripten's WebGL library hands out its entry points.
+    std::string error;
+    if (!startGles2Layer(emscripten_webgl1_get_proc_address, error)) {
+        lastError = "the GL 1.1 layer cannot start on WebGL: " + error;
+        emscripten_webgl_make_context_current(0);
+        emscripten_webgl_destroy_context(context);
+        return 0;
+    }
     return context;
+}
+
+void releaseWebGlContext(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context) {
+    stopGles2Layer();
+    emscripten_webgl_make_context_current(0);
+    emscripten_webgl_destroy_context(context);
 }
 
 // The page's canvas is the window whatever the style; only the viewer can make it full screen.
@@ -88,8 +104,7 @@ GlContextStatus createGlContext() {
 
 void releaseGlContext() {
     if (glContext <= 0) return;
-    emscripten_webgl_make_context_current(0);
-    emscripten_webgl_destroy_context(glContext);
+    releaseWebGlContext(glContext);
     glContext = 0;
 }
 
@@ -144,7 +159,7 @@ void showErrorMessage(const char* text, const char* detail) {
 }
 
 const char* platformError() {
-    return lastError;
+    return lastError.c_str();
 }
 
 void shutdownPlatform() {

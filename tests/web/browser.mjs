@@ -125,13 +125,3 @@ export function decodePng(bytes) {
   for (let i = 0; i < width * height; ++i) rows.copy(rgb, i * 3, i * channels, i * channels + 3);
   return { width, height, rgb };
 }
-
-// The page as a viewer sees it, 800 x 600 from its top left.
-export async function screenPixels(page) {
-  return decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
-}
-
-export function pixelAt(image, x, y) {
-  const i = (y * image.width + x) * 3;
-  return [image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]];
-}
