@@ -8,4 +8,7 @@
 void requestGlBinding();  // with the pixel format, before the window is made
 void requestSystemGl();   // instead of that: the system's GL 1.1, for tests that compare the two
 bool startGlBinding(std::string& error);  // with the context just made current
-void stopGlBinding();                     // with that context still current
+// 1 when the current context draws into a back buffer. SDL asks GL 1.1; ES 2 has no such query
+// (SDL reports 0), and a window surface of EGL, which ES runs on here, always has one.
+int queryDoubleBuffer();
+void stopGlBinding();  // with that context still current

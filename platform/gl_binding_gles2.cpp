@@ -25,3 +25,7 @@ bool startGlBinding(std::string& error) {
 void stopGlBinding() {
     stopGles2Layer();
 }
+
+int queryDoubleBuffer() {
+    return 1;
+}

@@ -88,8 +88,8 @@ GlContextStatus createGlContext() {
     if (SDL_GL_MakeCurrent(mainWindow, glContext) != 0) return GlContextStatus::NotCurrent;
     pinLoadedLibraries();
     // SDL chose the visual when it made the window; refuse one that lacks what the show needs.
-    int doubleBuffer = 0, depthBits = 0, redBits = 0;
-    SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffer);
+    int depthBits = 0, redBits = 0;
+    const int doubleBuffer = queryDoubleBuffer();
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits);
     SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &redBits);
     if (!doubleBuffer || depthBits < 16 || redBits < 8) {

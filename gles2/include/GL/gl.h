@@ -83,6 +83,8 @@ void glNormal3fv(const GLfloat* v);
 void glTexCoord2f(GLfloat s, GLfloat t);
 void glTexCoord2fv(const GLfloat* v);
 
+// Client arrays of GL_FLOAT: positions of 3, texture coordinates of 2; drawn only as
+// glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, indices), in the current colour.
 void glEnableClientState(GLenum array);
 void glDisableClientState(GLenum array);
 void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer);
