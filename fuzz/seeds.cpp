@@ -3,12 +3,15 @@
 #include <turbojpeg.h>
 
 #include <sys/stat.h>
+
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "assets/mesh_file.h"
 
 static bool writeFile(const std::string& path, const uint8_t* bytes, size_t size) {
     FILE* out = std::fopen(path.c_str(), "wb");
@@ -17,37 +20,21 @@ static bool writeFile(const std::string& path, const uint8_t* bytes, size_t size
     return std::fclose(out) == 0 && ok;
 }
 
-static void appendI32(std::vector<uint8_t>& out, int32_t value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(bits >> (8 * k)));
-}
-
-static void appendF32(std::vector<uint8_t>& out, float value) {
-    int32_t bits;
-    std::memcpy(&bits, &value, 4);
-    appendI32(out, bits);
-}
-
-// A strip of faces over vertices laid out on a circle; one texture coordinate per vertex.
-static void appendBlock(std::vector<uint8_t>& out, int vertices, int faces) {
-    appendI32(out, vertices);
-    appendI32(out, faces);
-    appendI32(out, vertices);
+// A strip of faces over vertices laid out on a circle; one texture coordinate per vertex, every
+// normal straight up, face f's unused ints 0, f, 2f.
+static void appendStrip(std::vector<uint8_t>& out, int vertices, int faces) {
+    Mesh mesh{vertices, faces, vertices, {}, {}, {}, {}};
+    std::vector<std::array<int32_t, 3>> unused;
     for (int i = 0; i < vertices; ++i) {
-        appendF32(out, std::cos(i * 0.5f));
-        appendF32(out, 0.1f * i);
-        appendF32(out, std::sin(i * 0.5f));
+        mesh.positions.push_back({std::cos(i * 0.5f), std::sin(i * 0.5f), 0.1f * i});
+        mesh.normals.push_back({0.0f, 1.0f, 0.0f});
+        mesh.texCoords.push_back({0.25f * i, 1.0f - 0.25f * i});
     }
     for (int f = 0; f < faces; ++f) {
-        for (int k = 0; k < 3; ++k) appendI32(out, (f + k) % vertices);
-        for (int k = 0; k < 3; ++k) appendI32(out, f * k);
+        mesh.faces.push_back({{f % vertices, (f + 1) % vertices, (f + 2) % vertices}});
+        unused.push_back({0, f, 2 * f});
     }
-    for (int i = 0; i < vertices; ++i) {
-        appendF32(out, 0.25f * i);
-        appendF32(out, 1.0f - 0.25f * i);
-    }
-    for (int i = 0; i < 3 * vertices; ++i) appendF32(out, i % 3 == 1 ? 1.0f : 0.0f);
+    appendMeshBlock(out, mesh, unused);
 }
 
 static bool writeMeshes(const std::string& dir) {
@@ -55,9 +42,9 @@ static bool writeMeshes(const std::string& dir) {
         {}, {3, 1}, {4, 0, 5, 3, 0, 0, 8, 6}, {12, 20, 3, 1, 6, 4}};
     for (size_t n = 0; n < files.size(); ++n) {
         std::vector<uint8_t> out;
-        appendI32(out, static_cast<int32_t>(files[n].size() / 2));
+        appendMeshCount(out, static_cast<int32_t>(files[n].size() / 2));
         for (size_t i = 0; i + 1 < files[n].size(); i += 2) {
-            appendBlock(out, files[n][i], files[n][i + 1]);
+            appendStrip(out, files[n][i], files[n][i + 1]);
         }
         if (!writeFile(dir + "/mesh" + std::to_string(n) + ".sex", out.data(), out.size())) {
             return false;

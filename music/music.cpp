@@ -1,10 +1,8 @@
 #include "music/music.h"
 
 #include <mpg123.h>
-#include <sys/stat.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,14 +10,15 @@
 
 #include "assets/data_dir.h"
 #include "assets/file_read.h"
+#include "music/sound_format.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 
 uint32_t musicStream = 0;
 
-constexpr int kOutputRate = 44100;
-constexpr uint32_t kStreamHandle = 1;               // there is only ever one stream
-constexpr uint32_t kWallClockBytesPerTenMs = 1764;  // 44,100 Hz, 16-bit, stereo
+constexpr int kOutputRate = kDefaultSoundFormat.rate;
+constexpr uint32_t kStreamHandle = 1;  // there is only ever one stream
+constexpr uint32_t kWallClockBytesPerTenMs = byteRateOf(kDefaultSoundFormat) / 100;
 
 // The whole file in memory, so the audio thread never waits on the disk. Filled by startMusic
 // before the output starts; from then on only the decoder reads it, on the audio thread.
@@ -89,34 +88,6 @@ static void fillFromSoundtrack(uint8_t* out, int bytes) {
     playedBytes.fetch_add(static_cast<uint32_t>(bytes), std::memory_order_relaxed);
 }
 
-static bool readSoundtrackFile(const char* path, std::string& error) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    soundtrack.bytes.clear();
-    soundtrack.offset = 0;
-    struct stat info;
-    if (fstat(fileno(file), &info) == 0 && info.st_size > kMaxSoundtrackBytes) {
-        std::fclose(file);
-        error = tooLargeReason(info.st_size, kMaxSoundtrackBytes);
-        return false;
-    }
-    uint8_t block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-        soundtrack.bytes.insert(soundtrack.bytes.end(), block, block + got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        error = "read error";
-        return false;
-    }
-    return true;
-}
-
 // Opens the decoder on the file and learns its rate and channel count; 16-bit output is forced.
 static bool openDecoder(int& rate, int& channels, std::string& error) {
     int code = MPG123_OK;
@@ -150,7 +121,13 @@ static bool openDecoder(int& rate, int& channels, std::string& error) {
 }
 
 static bool openSoundtrack(const char* path, std::string& error) {
-    if (!readSoundtrackFile(path, error)) return false;
+    soundtrack.offset = 0;
+    if (!readWholeFile(path, kMaxSoundtrackBytes, soundtrack.bytes, error)) {
+        // The reader's text begins with the file's name, which the caller's message gives.
+        const std::string named = std::string(path) + ": ";
+        if (error.compare(0, named.size(), named) == 0) error.erase(0, named.size());
+        return false;
+    }
     int rate = 0, channels = 0;
     if (!openDecoder(rate, channels, error)) return false;
     return setAudioSource(rate, channels, fillFromSoundtrack, error);

@@ -18,6 +18,7 @@
 
 #include "assets/jpeg.h"
 #include "assets/mesh_file.h"
+#include "shell/timeline.h"
 
 namespace fs = std::filesystem;
 
@@ -413,11 +414,6 @@ static bool decodeMusic(const std::string& path, DecodedMusic& music, std::strin
     return ok;
 }
 
-// Scene-change positions in bytes of 16-bit stereo PCM; the last one ends the show.
-static const uint32_t kSceneBoundaries[] = {0,        2600000,  3200000,  3900000,  4500000,
-                                            5100000,  7900000,  9000000,  11600000, 12900000,
-                                            15500000, 16700000, 19300000, 24500000};
-
 class KitMusic : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -442,21 +438,23 @@ TEST_F(KitMusic, DecodesToLongEnoughCdQualityStereo) {
     EXPECT_TRUE(music->constantBitrate);
     EXPECT_GE(music->bitrate, 160);
     const size_t bytes = music->pcm.size() * 2;
-    EXPECT_GE(bytes, 24500000u) << "the show's end must fall inside the first play";
+    EXPECT_GE(bytes, showEndPosition) << "the show's end must fall inside the first play";
     EXPECT_GE(bytes, size_t(142 * 176400));
 }
 
 TEST_F(KitMusic, EverySceneHasSoundAndBeginsWithAnAttack) {
     ASSERT_TRUE(music) << error;
     const std::vector<int16_t>& pcm = music->pcm;
-    const int count = sizeof kSceneBoundaries / sizeof kSceneBoundaries[0];
+    // The timeline's rows, the last one the end of the show, in bytes of 16-bit stereo PCM.
+    const int count = static_cast<int>(std::size(sceneTimeline));
     for (int s = 0; s + 1 < count; ++s) {
-        const size_t first = kSceneBoundaries[s] / 2, last = kSceneBoundaries[s + 1] / 2;
+        const size_t first = sceneTimeline[s].position / 2,
+                     last = sceneTimeline[s + 1].position / 2;
         ASSERT_LE(last, pcm.size());
         double squares = 0;
         for (size_t i = first; i < last; ++i) squares += double(pcm[i]) * pcm[i];
         EXPECT_GT(std::sqrt(squares / (last - first)), 1000)
-            << "near-silent from byte " << kSceneBoundaries[s];
+            << "near-silent from byte " << sceneTimeline[s].position;
     }
     // High-frequency energy (first differences of the left channel) jumps at each change: the
     // section's first hit lands on the boundary. 10 ms windows also catch an encoder delay left
@@ -471,10 +469,10 @@ TEST_F(KitMusic, EverySceneHasSoundAndBeginsWithAnAttack) {
     };
     const size_t window = 44100 / 100;
     for (int s = 1; s < count; ++s) {
-        const size_t frame = kSceneBoundaries[s] / 4;
+        const size_t frame = sceneTimeline[s].position / 4;
         const double before = roughness(frame - window, window);
         const double after = roughness(frame, window);
-        EXPECT_GT(after, 3 * before) << "no attack at byte " << kSceneBoundaries[s] << ": "
+        EXPECT_GT(after, 3 * before) << "no attack at byte " << sceneTimeline[s].position << ": "
                                      << before << " before, " << after << " after";
     }
 }

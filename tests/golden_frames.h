@@ -19,6 +19,7 @@
 #include "tools/capture/capture_clock.h"
 #include "tools/capture/frame_pipeline.h"
 #include "tools/capture/show_run.h"
+#include "tools/sheet_image.h"
 
 namespace golden {
 

@@ -23,6 +23,7 @@
 #include "tools/capture/frame_pipeline.h"
 #include "tools/capture/icon.h"
 #include "tools/capture/stop_signal.h"
+#include "tools/sheet_image.h"
 
 using Clock = std::chrono::steady_clock;
 

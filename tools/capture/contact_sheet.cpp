@@ -1,7 +1,6 @@
 #include "tools/capture/contact_sheet.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "tools/capture/show_run.h"
 
@@ -12,52 +11,7 @@ constexpr int kGap = 8;
 constexpr int kLabelHeight = 24;
 constexpr int kGlyphScale = 2;
 constexpr uint8_t kBackground = 32;
-constexpr uint8_t kInk = 230;
-
-// 5 x 7 glyphs, one byte a row, bit 4 the leftmost pixel; only what the labels use.
-static const struct {
-    char c;
-    uint8_t rows[7];
-} kGlyphs[] = {
-    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
-    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
-    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
-    {'3', {0x1E, 0x01, 0x01, 0x0E, 0x01, 0x01, 0x1E}},
-    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
-    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
-    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
-    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
-    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
-    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
-    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
-    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
-    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
-    {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
-    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
-    {'N', {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11}},
-    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
-    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
-    {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
-    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
-};
-
-static void drawText(SheetImage& sheet, int x, int y, const char* text) {
-    for (; *text; ++text, x += 6 * kGlyphScale) {
-        const uint8_t* rows = nullptr;
-        for (const auto& glyph : kGlyphs) {
-            if (glyph.c == *text) rows = glyph.rows;
-        }
-        if (!rows) continue;  // a space, or a letter no label uses
-        for (int gy = 0; gy < 7 * kGlyphScale; ++gy) {
-            for (int gx = 0; gx < 5 * kGlyphScale; ++gx) {
-                if (!(rows[gy / kGlyphScale] & (0x10 >> (gx / kGlyphScale)))) continue;
-                const int px = x + gx, py = y + gy;
-                if (px < 0 || py < 0 || px >= sheet.width || py >= sheet.height) continue;
-                std::memset(&sheet.rgb[(static_cast<size_t>(py) * sheet.width + px) * 3], kInk, 3);
-            }
-        }
-    }
-}
+constexpr uint8_t kInk[3] = {230, 230, 230};
 
 // A 2 x 2 box filter; the source is bottom row first.
 static void drawThumb(SheetImage& sheet, int x, int y, const uint8_t* frame) {
@@ -91,6 +45,7 @@ void composeContactSheet(const std::vector<SheetCell>& cells, SheetImage& sheet)
         std::snprintf(label, sizeof label, "SCENE %d  FRAME %d  %u:%02u.%02u", cell.scene,
                       cell.frame, cell.timeMs / 60000, cell.timeMs / 1000 % 60,
                       cell.timeMs % 1000 / 10);
-        drawText(sheet, x, y + kThumbHeight + (kLabelHeight - 7 * kGlyphScale) / 2, label);
+        drawText(sheet, x, y + kThumbHeight + (kLabelHeight - kGlyphHeight * kGlyphScale) / 2,
+                 label, kGlyphScale, kInk);
     }
 }

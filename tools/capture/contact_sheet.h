@@ -4,16 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/sheet_image.h"
+
 struct SheetCell {
     int scene;
     int frame;
     uint32_t timeMs;     // when the frame was presented
     const uint8_t* rgb;  // a whole frame, bottom row first
-};
-
-struct SheetImage {
-    int width, height;
-    std::vector<uint8_t> rgb;  // top row first, no padding
 };
 
 void composeContactSheet(const std::vector<SheetCell>& cells, SheetImage& sheet);

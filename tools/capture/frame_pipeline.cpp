@@ -1,7 +1,6 @@
 #include "tools/capture/frame_pipeline.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,6 +21,7 @@
 
 #include "tools/capture/child_process.h"
 #include "tools/capture/show_run.h"
+#include "tools/sheet_image.h"
 
 extern char** environ;
 
@@ -79,25 +79,6 @@ static void giveBack(FrameBuffer* frame, const std::string& error) {
 static bool failedAlready() {
     std::lock_guard<std::mutex> hold(pipeline.lock);
     return !pipeline.error.empty();
-}
-
-bool writePng(const char* path, const uint8_t* rgb, int width, int height, bool bottomUp,
-              std::string& error) {
-    png_image image;
-    errno = 0;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    const png_int_32 stride = bottomUp ? -width * 3 : width * 3;  // negative: bottom row first
-    if (!png_image_write_to_file(&image, path, 0, rgb, stride, nullptr)) {
-        error = std::string(path) + ": " + image.message;
-        if (errno != 0) error += std::string(" (") + std::strerror(errno) + ")";
-        png_image_free(&image);
-        return false;
-    }
-    return true;
 }
 
 static void pngWriterMain() {

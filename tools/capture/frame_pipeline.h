@@ -34,5 +34,3 @@ bool findProgram(const char* name, std::string& path);  // in PATH
 // ffmpeg's input arguments for the request's soundtrack: looped as the show plays it, then cut to
 // the picture's span. Empty without a soundtrack.
 std::vector<std::string> soundInputArgs(const VideoRequest& request);
-bool writePng(const char* path, const uint8_t* rgb, int width, int height, bool bottomUp,
-              std::string& error);

@@ -1,7 +1,6 @@
 #include "tools/capture/show_run.h"
 
 #include <GL/gl.h>
-#include <mpg123.h>
 
 #include <chrono>
 #include <cstring>
@@ -26,29 +25,6 @@ static bool contextOpen;
 static void (*presentHook)(int frame);
 static GLint letterbox[4];
 static GLint scissorBox[4];  // the show never scissors; kept while the state-only frames run
-
-bool readSoundFormat(const char* path, SoundFormat& format, std::string& error) {
-    mpg123_init();
-    int status = MPG123_OK;
-    mpg123_handle* handle = mpg123_new(nullptr, &status);
-    if (!handle) {
-        error = std::string(path) + ": " + mpg123_plain_strerror(status);
-        return false;
-    }
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    bool ok = mpg123_open(handle, path) == MPG123_OK &&
-              mpg123_getformat(handle, &rate, &channels, &encoding) == MPG123_OK;
-    if (!ok) {
-        error = std::string(path) + ": " + mpg123_strerror(handle);
-    } else {
-        format.rate = static_cast<int>(rate);
-        format.channels = channels == MPG123_MONO ? 1 : 2;
-    }
-    mpg123_close(handle);
-    mpg123_delete(handle);
-    return ok;
-}
 
 static uint32_t captureClockMs() {
     return frameTimeMs(frameNumber, runPlan.fps);

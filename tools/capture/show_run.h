@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "music/sound_format.h"
 #include "tools/capture/capture_clock.h"
 
 constexpr int kFrameWidth = 800;  // the show's own frame, and the capture's unless --size
@@ -17,9 +18,6 @@ constexpr int kFrameBytes = kFrameWidth * kFrameHeight * 3;
 // scales it; written only by demo-capture's arguments, before the first show opens.
 extern int frameWidth, frameHeight;
 size_t frameBytes();  // of one frame at that size, RGB without padding
-
-// Rate and channels of the file's first MPEG frame; error names the file and says why not.
-bool readSoundFormat(const char* path, SoundFormat& format, std::string& error);
 
 struct ShowPlan {
     int fps;

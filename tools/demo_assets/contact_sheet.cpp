@@ -1,12 +1,11 @@
 // One PNG of every picture with its name and format, for the README.
-#include <png.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "tools/demo_assets/kit.h"
+#include "tools/sheet_image.h"
 
 namespace {
 
@@ -17,40 +16,8 @@ constexpr int kCellHeight = kThumb + 44;
 constexpr int kMargin = 12;
 constexpr int kHeader = 36;
 
-struct Sheet {
-    int width, height;
-    std::vector<uint8_t> rgb;
-};
-
-void putPixel(Sheet& sheet, int x, int y, const uint8_t* colour) {
-    if (x < 0 || y < 0 || x >= sheet.width || y >= sheet.height) return;
-    std::memcpy(&sheet.rgb[(size_t(y) * sheet.width + x) * 3], colour, 3);
-}
-
-void drawText(Sheet& sheet, int x, int y, const std::string& text, int scale,
-              const uint8_t* colour) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const uint8_t* rows = glyphRows(text[i]);
-        for (int gy = 0; gy < kGlyphHeight; ++gy) {
-            for (int gx = 0; gx < kGlyphWidth; ++gx) {
-                if (!(rows[gy] & (1 << (kGlyphWidth - 1 - gx)))) continue;
-                for (int sy = 0; sy < scale; ++sy) {
-                    for (int sx = 0; sx < scale; ++sx) {
-                        putPixel(sheet, x + int(i) * (kGlyphWidth + 1) * scale + gx * scale + sx,
-                                 y + gy * scale + sy, colour);
-                    }
-                }
-            }
-        }
-    }
-}
-
-int textWidth(const std::string& text, int scale) {
-    return text.empty() ? 0 : (int(text.size()) * (kGlyphWidth + 1) - 1) * scale;
-}
-
 // Box-filtered down to fit kThumb x kThumb, keeping the aspect.
-void drawThumbnail(Sheet& sheet, int left, int top, const Picture& picture) {
+void drawThumbnail(SheetImage& sheet, int left, int top, const Picture& picture) {
     const double fit = std::min(double(kThumb) / picture.width, double(kThumb) / picture.height);
     const int w = std::max(1, int(picture.width * fit));
     const int h = std::max(1, int(picture.height * fit));
@@ -83,7 +50,8 @@ void drawThumbnail(Sheet& sheet, int left, int top, const Picture& picture) {
 
 bool writeContactSheet(const char* path, const std::vector<Picture>& pictures, std::string& error) {
     const int rows = (int(pictures.size()) + kColumns - 1) / kColumns;
-    Sheet sheet{kColumns * kCellWidth + 2 * kMargin, kHeader + rows * kCellHeight + kMargin, {}};
+    SheetImage sheet{
+        kColumns * kCellWidth + 2 * kMargin, kHeader + rows * kCellHeight + kMargin, {}};
     sheet.rgb.assign(size_t(sheet.width) * sheet.height * 3, 24);
     const uint8_t white[3] = {235, 235, 235};
     const uint8_t dim[3] = {140, 150, 160};
@@ -109,16 +77,8 @@ bool writeContactSheet(const char* path, const std::vector<Picture>& pictures, s
         drawText(sheet, centre - textWidth(format, 1) / 2, top + kThumb + 26, format, 1, dim);
     }
 
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(sheet.width);
-    image.height = static_cast<png_uint_32>(sheet.height);
-    image.format = PNG_FORMAT_RGB;
     const std::string temporary = std::string(path) + ".tmp";
-    if (!png_image_write_to_file(&image, temporary.c_str(), 0, sheet.rgb.data(), 0, nullptr)) {
-        error = std::string(path) + ": " + image.message;
-        png_image_free(&image);
+    if (!writePng(temporary.c_str(), sheet.rgb.data(), sheet.width, sheet.height, false, error)) {
         std::remove(temporary.c_str());
         return false;
     }

@@ -28,11 +28,6 @@ double smoothStep(double edge0, double edge1, double x);
 double tileNoise(double x, double y, int period, uint32_t seed);             // 0..1
 double tileFbm(double u, double v, int period, int octaves, uint32_t seed);  // u, v in 0..1
 
-// 5 x 7 bitmap glyphs; bit 4 of each row is the leftmost pixel. Letters are upper case only.
-constexpr int kGlyphWidth = 5;
-constexpr int kGlyphHeight = 7;
-const uint8_t* glyphRows(char c);  // unknown characters draw as blanks
-
 // Meshes: one file's bytes each.
 std::vector<uint8_t> makeTowerFile();     // obj1.sex
 std::vector<uint8_t> makeKnotFile();      // obj2.sex

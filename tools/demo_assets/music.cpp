@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "music/sound_format.h"
+#include "shell/timeline.h"
 #include "tools/demo_assets/kit.h"
 
 namespace {
@@ -13,11 +16,9 @@ constexpr double kRate = kSampleRate;
 constexpr double kLength = 143.0;  // seconds; the show ends at 138.9 s, then a short tail
 constexpr double kTargetBeat = 60.0 / 130;
 
-// Scene-change positions in bytes of 16-bit stereo PCM; the last one ends the show.
-constexpr uint32_t kBoundaries[] = {0,        2600000,  3200000,  3900000,  4500000,
-                                    5100000,  7900000,  9000000,  11600000, 12900000,
-                                    15500000, 16700000, 19300000, 24500000};
-constexpr int kSectionCount = sizeof kBoundaries / sizeof kBoundaries[0];
+// One section per row of the show's timeline, from its position on; the end row's section is the
+// tail after the show.
+constexpr int kSectionCount = static_cast<int>(std::size(sceneTimeline));
 
 enum Part : unsigned {
     kKick = 1,
@@ -263,7 +264,7 @@ void playLead(Mix& mix, double at, double seconds, int note, double level) {
 }
 
 double sectionStart(int s) {
-    return kBoundaries[s] / 176400.0;
+    return sceneTimeline[s].position / static_cast<double>(byteRateOf(kDefaultSoundFormat));
 }
 double sectionEnd(int s) {
     return s + 1 < kSectionCount ? sectionStart(s + 1) : kLength;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tools/demo_assets/kit.h"
+#include "tools/sheet_image.h"
 
 namespace {
 
