@@ -11,6 +11,7 @@
 #include "assets/textures.h"
 #include "render/frame_state.h"
 #include "render/overlay.h"
+#include "render/screen_quad.h"
 
 uint32_t randomState = 1;
 
@@ -21,54 +22,37 @@ int nextRandom() {
     return static_cast<int>((randomState >> 16) & 0x7FFFu);
 }
 
-static void drawSprite() {
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-0.41666666f, -2.5f, 0.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-0.41666666f, 2.5f, 0.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(0.41666666f, 2.5f, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(0.41666666f, -2.5f, 0.0f);
-    glEnd();
-}
-
-// Both passes start from this base; each sprite's scale compounds on the ones before it.
-static void loadSpriteBase() {
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -20.24f);
-    glScalef(14.3f, 1.7f, 1.0f);
-}
+static const QuadCorners kSpriteQuad = {
+    {-0.41666666f, -2.5f}, {-0.41666666f, 2.5f}, {0.41666666f, 2.5f}, {0.41666666f, -2.5f}};
 
 void blastLayer() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
 
-    loadSpriteBase();
+    // Both passes start from the screen plane; each sprite's scale compounds on the ones before.
+    pushScreenBase(kScreenScaleX, kScreenScaleY);
     for (int sprite = 0; sprite < kSpritesPerPass; ++sprite) {
-        glColor3f(fadeLevel * 0.1f, fadeLevel * 0.1f, fadeLevel * 0.1f);
+        grey(fadeLevel * 0.1f);
         nextRandom();  // drawn only to advance the sequence
         const int k = nextRandom() % 9;
         const float s = k * 0.1f - 0.5f + 1.0f;
         glScalef(s, s, 1.0f);
-        glBindTexture(GL_TEXTURE_2D, textureIds[10]);
-        drawSprite();
+        bindSlot(kSlotBlast);
+        drawQuad(kSpriteQuad);
     }
     glPopMatrix();
 
-    loadSpriteBase();
+    pushScreenBase(kScreenScaleX, kScreenScaleY);
     for (int sprite = 0; sprite < kSpritesPerPass; ++sprite) {
-        glColor3f(fadeLevel * 0.04f, fadeLevel * 0.04f, fadeLevel * 0.04f);
+        grey(fadeLevel * 0.04f);
         const float t = (nextRandom() % 9) * 0.1f;
         const float u = (nextRandom() % 4) + t - 0.5f;
         glScalef(u + 1.0f, 1.0f - 0.1f * u, 1.0f);
-        glBindTexture(GL_TEXTURE_2D, textureIds[16]);
-        drawSprite();
+        bindSlot(kSlotStreak);
+        drawQuad(kSpriteQuad);
     }
     glPopMatrix();
 
     glDisable(GL_DEPTH_TEST);
-    drawOverlay(15, 12.3f, 1.0f);
+    drawOverlay(kSlotTitle, kNarrowScreenScaleX, 1.0f);
 }

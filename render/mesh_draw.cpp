@@ -1,7 +1,6 @@
 // Sets no state of its own: colour, texture, blending, depth and matrices are the caller's.
 // Leaves behind only the current normal and texture coordinate of the last corner that
-// drawMeshSolid sent; drawMeshWire sends neither, so its lines take those. drawQuad leaves
-// the texture coordinate (1, 1) current.
+// drawMeshSolid sent; drawMeshWire sends neither, so its lines take those.
 #include "render/mesh_draw.h"
 
 #include <GL/gl.h>
@@ -54,19 +53,6 @@ void drawMeshWire(const Mesh& mesh) {
     glBegin(GL_LINE_LOOP);
     // Indices were range-checked when the file was read; no check here.
     for (; corner != end; ++corner) glVertex3fv(positions + 3 * static_cast<size_t>(*corner));
-    glEnd();
-}
-
-void drawQuad(const float (&corners)[4][2]) {
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(corners[0][0], corners[0][1], 0.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(corners[1][0], corners[1][1], 0.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(corners[2][0], corners[2][1], 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(corners[3][0], corners[3][1], 0.0f);
     glEnd();
 }
 

@@ -13,6 +13,3 @@ void drawMeshSolid(const Mesh& mesh);  // GL_TRIANGLES; leaves the last corner's
 void drawMeshWire(const Mesh& mesh);   // one GL_LINE_LOOP through every corner of every face
 void drawMeshSetSolid(const MeshSet& set);  // drawMeshSolid on meshes 0 .. count - 1
 void drawMeshSetWire(const MeshSet& set);   // drawMeshWire on meshes 0 .. count - 1
-// One GL_QUADS at z = 0 through corners[0..3], given texture coordinates (0, 1), (0, 0), (1, 0),
-// (1, 1) in turn: the picture upright when the corners run from bottom left clockwise.
-void drawQuad(const float (&corners)[4][2]);

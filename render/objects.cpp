@@ -20,20 +20,13 @@
 #include "render/frame_state.h"
 #include "render/mesh_draw.h"
 #include "render/overlay.h"
+#include "render/screen_quad.h"
 
-int faceTexture = 11;
+int faceTexture = kSlotFirstFace;
 int faceFrameCounter = 0;
 
-static const float kBackdropQuad[4][2] = {
+static const QuadCorners kBackdropQuad = {
     {-1.5f, -1.5f}, {-1.5f, 1.5f}, {1.5f, 1.5f}, {1.5f, -1.5f}};
-
-static void bindSlot(int slot) {
-    glBindTexture(GL_TEXTURE_2D, textureIds[slot]);
-}
-
-static void grey(float level) {
-    glColor3f(level, level, level);
-}
 
 void mirrorLayer() {
     glBlendFunc(GL_ONE, GL_ONE);
@@ -46,14 +39,14 @@ void mirrorLayer() {
     glRotatef(spinAngle, 0.0f, 1.0f, 0.0f);
     glRotatef(spinAngle, 0.0f, 0.0f, 1.0f);
     glScalef(0.05f, 0.05f, 0.05f);
-    bindSlot(0);
+    bindSlot(kSlotSkin);
     drawMeshSetSolid(setObj3);
     // The mirror image: same colour, texture and blending, turned over on top of the first.
     glRotatef(180.0f, 1.0f, 0.0f, 0.0f);
     drawMeshSetSolid(setObj3);
 
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
-    drawOverlay(5, 14.3f, 1.7f);
+    drawOverlay(kSlotRoundMask, kScreenScaleX, kScreenScaleY);
 
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
@@ -71,7 +64,7 @@ void wireLayer() {
     glRotatef(-spinAngle, 1.0f, 0.0f, 0.0f);
     glRotatef(-spinAngle, 0.0f, 1.0f, 0.0f);
     glScalef(0.05f, 0.05f, 0.05f);
-    bindSlot(2);
+    bindSlot(kSlotFlame);
     drawMeshSetSolid(setObj2);
 
     grey(fadeLevel);
@@ -80,15 +73,16 @@ void wireLayer() {
     // texel of the last corner the solid pass sent.
     drawMeshSetWire(setObj2);
 
-    drawOverlay(9, 14.3f, 1.7f);  // added: the blend function is still (ONE, ONE)
+    drawOverlay(kSlotStars, kScreenScaleX, kScreenScaleY);  // added: the blend is still (ONE, ONE)
 }
 
-// One more call on the current picture; every third call moves on to the next of 11, 12, 13.
+// One more call on the current picture; every third call moves on to the next face, after the
+// last back to the first.
 static void advanceFlipBook() {
     faceFrameCounter = faceFrameCounter + 1;
     if (faceFrameCounter > 2) {
         faceTexture = faceTexture + 1;
-        if (faceTexture > 13) faceTexture = 11;
+        if (faceTexture > kSlotLastFace) faceTexture = kSlotFirstFace;
         faceFrameCounter = 0;
     }
 }
@@ -108,21 +102,22 @@ void faceLayer() {
     bindSlot(faceTexture);
     drawMeshSetSolid(setBla);
 
-    // The backdrop, opaque and depth-tested: it shows only around the face.
+    // The backdrop, opaque and depth-tested: it shows only around the face. 10 behind the screen
+    // plane and as wide as the overlays both ways, it fills the view however far it turns.
     glPushMatrix();
     glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -30.24f);
-    glScalef(14.3f, 14.3f, 1.0f);
+    glTranslatef(0.0f, 0.0f, kScreenDepth - 10.0f);
+    glScalef(kScreenScaleX, kScreenScaleX, 1.0f);
     glRotatef(-spinAngle, 0.0f, 0.0f, 1.0f);
     glColor4f(fadeLevel, fadeLevel, fadeLevel, 1.0f);
-    bindSlot(0);
+    bindSlot(kSlotSkin);
     drawQuad(kBackdropQuad);
     glPopMatrix();
 
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    drawOverlay(14, 14.3f, 1.7f);
+    drawOverlay(kSlotStripeMask, kScreenScaleX, kScreenScaleY);
 
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);

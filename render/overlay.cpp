@@ -12,6 +12,7 @@
 
 #include "assets/textures.h"
 #include "render/frame_state.h"
+#include "render/screen_quad.h"
 
 Strobe strobe1 = {1.0f, 0};
 Strobe strobe2 = {1.0f, 0};
@@ -52,40 +53,28 @@ void advanceStrobe2(Strobe& strobe, float step) {
     advanceStrobe(strobe, step, kStrobe2Rule);
 }
 
+// t is 0 on the upper edge: pictures are stored top row first.
+static const QuadCorners kOverlayQuad = {
+    {-0.9166667f, -5.5f}, {-0.9166667f, 5.5f}, {0.9166667f, 5.5f}, {0.9166667f, -5.5f}};
+
 void drawOverlay(int slot, float scaleX, float scaleY) {
     assert(slot >= 0 && slot < kTextureSlotCount);
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -20.24f);
-    glScalef(scaleX, scaleY, 1.0f);
-    glColor3f(fadeLevel, fadeLevel, fadeLevel);
-    glBindTexture(GL_TEXTURE_2D, textureIds[slot]);
-    // t is 0 on the upper edge: pictures are stored top row first.
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-0.9166667f, -5.5f, 0.0f);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-0.9166667f, 5.5f, 0.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(0.9166667f, 5.5f, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(0.9166667f, -5.5f, 0.0f);
-    glEnd();
+    pushScreenBase(scaleX, scaleY);
+    grey(fadeLevel);
+    bindSlot(slot);
+    drawQuad(kOverlayQuad);
     glPopMatrix();
 }
 
-// Multiplies the whole view by the strobe's grey: at 800 x 600 the view at this depth reaches
-// about 11.2 by 8.4, the quad 78.65 by 9.35.
+// Multiplies the whole view by the strobe's grey: the quad reaches 78.65 by 9.35 on the screen
+// plane, which the view crosses at about 11.2 by 8.4.
 static void drawStrobeQuad(Strobe& strobe, void (*advance)(Strobe&, float)) {
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -20.24f);
-    glScalef(14.3f, 1.7f, 1.0f);
+    pushScreenBase(kScreenScaleX, kScreenScaleY);
     glEnable(GL_BLEND);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glDisable(GL_TEXTURE_2D);
     advance(strobe, frameStep);
-    glColor3f(strobe.level, strobe.level, strobe.level);
+    grey(strobe.level);
     glBegin(GL_QUADS);
     glVertex3f(-5.5f, -5.5f, 0.0f);
     glVertex3f(-5.5f, 5.5f, 0.0f);

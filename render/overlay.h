@@ -10,7 +10,8 @@ struct Strobe {
 extern Strobe strobe1;  // drawn by drawStrobe, the last layer of every scene
 extern Strobe strobe2;  // drawn by drawStrobe2, scene 8 only
 
-// A textured quad at eye depth -20.24 in grey fadeLevel; blends with the caller's factors.
+// A textured quad on the screen plane (kScreenDepth) in grey fadeLevel; blends with the caller's
+// factors.
 void drawOverlay(int slot, float scaleX, float scaleY);
 void drawStrobe();   // leaves blend (DST_COLOR, ZERO) on, texturing on, colour strobe1's grey
 void drawStrobe2();  // the same with strobe2, after drawStrobe in scene 8

@@ -9,6 +9,7 @@
 #include "assets/textures.h"
 #include "render/frame_state.h"
 #include "render/overlay.h"
+#include "render/screen_quad.h"
 
 constexpr int kQuadsPerFan = 16;
 
@@ -30,19 +31,26 @@ enum SwirlName { kGrey, kEmber, kBallCloud, kBallCloudRed, kBallMask3, kTexture0
 
 static const SwirlMember swirlMembers[] = {
     // kGrey
-    {6, GL_ONE, GL_ONE, 0.12f, 0.12f, 0.12f, 1, 2, false, true, true, true, 5, 14.3f},
+    {kSlotRays, GL_ONE, GL_ONE, 0.12f, 0.12f, 0.12f, 1, kSlotFlame, false, true, true, true,
+     kSlotRoundMask, kScreenScaleX},
     // kEmber
-    {6, GL_ONE, GL_ONE, 0.042f, 0.02f, 0.008f, 2, 2, false, false, true, true, 5, 14.3f},
+    {kSlotRays, GL_ONE, GL_ONE, 0.042f, 0.02f, 0.008f, 2, kSlotFlame, false, false, true, true,
+     kSlotRoundMask, kScreenScaleX},
     // kBallCloud
-    {7, GL_DST_COLOR, GL_ZERO, 0.12f, 0.12f, 0.12f, 1, 8, true, true, true, true, 5, 14.3f},
+    {kSlotBall, GL_DST_COLOR, GL_ZERO, 0.12f, 0.12f, 0.12f, 1, kSlotCloud, true, true, true, true,
+     kSlotRoundMask, kScreenScaleX},
     // kBallCloudRed
-    {7, GL_DST_COLOR, GL_ZERO, 0.12f, 0.06f, 0.06f, 1, 8, true, false, true, false, 5, 14.3f},
+    {kSlotBall, GL_DST_COLOR, GL_ZERO, 0.12f, 0.06f, 0.06f, 1, kSlotCloud, true, false, true, false,
+     kSlotRoundMask, kScreenScaleX},
     // kBallMask3
-    {7, GL_ONE, GL_ONE, 0.012f, 0.012f, 0.012f, 1, 0, false, false, true, false, 17, 12.3f},
+    {kSlotBall, GL_ONE, GL_ONE, 0.012f, 0.012f, 0.012f, 1, kSlotSkin, false, false, true, false,
+     kSlotBarMask, kNarrowScreenScaleX},
     // kTexture00
-    {18, GL_ONE, GL_ONE, 0.042f, 0.042f, 0.042f, 1, 2, false, false, false, true, 5, 14.3f},
+    {kSlotTiles, GL_ONE, GL_ONE, 0.042f, 0.042f, 0.042f, 1, kSlotFlame, false, false, false, true,
+     kSlotRoundMask, kScreenScaleX},
     // kCloud
-    {8, GL_ONE, GL_ONE, 0.042f, 0.042f, 0.042f, 1, 0, false, false, false, true, 5, 14.3f},
+    {kSlotCloud, GL_ONE, GL_ONE, 0.042f, 0.042f, 0.042f, 1, kSlotSkin, false, false, false, true,
+     kSlotRoundMask, kScreenScaleX},
 };
 
 static void setSwirlColour(const SwirlMember& member) {
@@ -50,22 +58,15 @@ static void setSwirlColour(const SwirlMember& member) {
 }
 
 // Quad k is drawn under k step rotations, so the fan opens as the step angle grows. The quad is
-// skewed, not a rectangle: the picture is sheared across it.
+// skewed, not a rectangle: the picture is sheared across it. Its copies share one glBegin.
+static const QuadCorners kFanQuad = {{-9.0f, -4.5f}, {-4.5f, 4.5f}, {4.5f, 9.0f}, {4.5f, -4.5f}};
+
 static void drawFan(const SwirlMember& member, float stepAngle, int repeats) {
     for (int quad = 0; quad < kQuadsPerFan; ++quad) {
         if (member.turnY) glRotatef(stepAngle, 0.0f, 1.0f, 0.0f);
         if (member.turnZ) glRotatef(stepAngle, 0.0f, 0.0f, 1.0f);
         glBegin(GL_QUADS);
-        for (int copy = 0; copy < repeats; ++copy) {
-            glTexCoord2f(0.0f, 1.0f);
-            glVertex3f(-9.0f, -4.5f, 0.0f);
-            glTexCoord2f(0.0f, 0.0f);
-            glVertex3f(-4.5f, 4.5f, 0.0f);
-            glTexCoord2f(1.0f, 0.0f);
-            glVertex3f(4.5f, 9.0f, 0.0f);
-            glTexCoord2f(1.0f, 1.0f);
-            glVertex3f(4.5f, -4.5f, 0.0f);
-        }
+        for (int copy = 0; copy < repeats; ++copy) sendQuadCorners(kFanQuad);
         glEnd();
     }
 }
@@ -74,7 +75,7 @@ static void drawFan(const SwirlMember& member, float stepAngle, int repeats) {
 static void drawPass(const SwirlMember& member, int slot, float stepAngle, bool setColour,
                      int repeats) {
     glPushMatrix();
-    glBindTexture(GL_TEXTURE_2D, textureIds[slot]);
+    bindSlot(slot);
     glLoadIdentity();
     glTranslatef(0.0f, -1.0f, -6.0f);
     if (setColour) setSwirlColour(member);
@@ -92,7 +93,7 @@ static void drawSwirl(const SwirlMember& member) {
     if (member.addPass2) glBlendFunc(GL_ONE, GL_ONE);
     drawPass(member, member.pass2Slot, stepAngle, member.recolourPass2, 1);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
-    drawOverlay(member.overlaySlot, member.overlayScaleX, 1.7f);
+    drawOverlay(member.overlaySlot, member.overlayScaleX, kScreenScaleY);
 }
 
 void swirlGrey() {

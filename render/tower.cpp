@@ -11,24 +11,17 @@
 #include "render/frame_state.h"
 #include "render/mesh_draw.h"
 #include "render/overlay.h"
+#include "render/screen_quad.h"
 
 float scrollOffset = 0.0f;
 
-static const float kSwirlQuad[4][2] = {{-3.0f, -1.5f}, {-1.5f, 1.5f}, {1.5f, 3.0f}, {1.5f, -1.5f}};
-static const float kColumnQuad[4][2] = {{-1.5f, -1.5f}, {-1.5f, 1.5f}, {1.5f, 1.5f}, {1.5f, -1.5f}};
-
-static void bindSlot(int slot) {
-    glBindTexture(GL_TEXTURE_2D, textureIds[slot]);
-}
-
-static void grey(float level) {
-    glColor3f(level, level, level);
-}
+static const QuadCorners kSwirlQuad = {{-3.0f, -1.5f}, {-1.5f, 1.5f}, {1.5f, 3.0f}, {1.5f, -1.5f}};
+static const QuadCorners kColumnQuad = {{-1.5f, -1.5f}, {-1.5f, 1.5f}, {1.5f, 1.5f}, {1.5f, -1.5f}};
 
 // Fixed to the screen; each quad is turned once more than the one before.
 static void drawSwirl() {
     glPushMatrix();
-    bindSlot(3);
+    bindSlot(kSlotRings);
     const float a = spinAngle * 0.1f;
     glLoadIdentity();
     glTranslatef(-1.0f, -1.0f, -6.0f);
@@ -45,7 +38,7 @@ static void drawSwirl() {
 static void drawTower() {
     glScalef(0.01f, 0.01f, 0.01f);
     grey(fadeLevel * 0.27f);
-    bindSlot(0);
+    bindSlot(kSlotSkin);
     drawMeshSetSolid(setObj1);
 
     glPushMatrix();
@@ -53,7 +46,7 @@ static void drawTower() {
     glRotatef(-spinAngle, 1.0f, 0.0f, 0.0f);
     glRotatef(-spinAngle, 0.0f, 1.0f, 0.0f);
     glRotatef(-spinAngle, 0.0f, 1.0f, 0.0f);
-    bindSlot(2);
+    bindSlot(kSlotFlame);
     drawMeshSetSolid(setObj2);
     glPopMatrix();
 
@@ -62,7 +55,7 @@ static void drawTower() {
     glScalef(5.0f, 5.0f, 5.0f);
     grey(fadeLevel * 0.01f);
     glRotatef(spinAngle, 1.0f, 0.0f, 0.0f);
-    bindSlot(2);
+    bindSlot(kSlotFlame);
     drawMeshSetSolid(setObj2);
     glPopMatrix();
 }
@@ -70,7 +63,7 @@ static void drawTower() {
 // Fixed to the screen at the height scrollOffset had on entry; advances it by one call's step.
 // The matrix is left as the last quad's.
 static void drawColumn() {
-    bindSlot(4);
+    bindSlot(kSlotColumn);
     glLoadIdentity();
     glScalef(0.5f, 1.3f, 1.0f);
     glTranslatef(5.5f, 0.0f, -6.0f);
@@ -96,7 +89,7 @@ void towerLayer() {
     drawSwirl();
 
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
-    drawOverlay(5, 14.3f, 1.7f);
+    drawOverlay(kSlotRoundMask, kScreenScaleX, kScreenScaleY);
 
     glBlendFunc(GL_ONE, GL_ONE);
     drawTower();
