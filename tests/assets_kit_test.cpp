@@ -18,6 +18,7 @@
 
 #include "assets/jpeg.h"
 #include "assets/mesh_file.h"
+#include "scratch_dir.h"
 #include "shell/timeline.h"
 
 namespace fs = std::filesystem;
@@ -477,12 +478,6 @@ TEST_F(KitMusic, EverySceneHasSoundAndBeginsWithAnAttack) {
     }
 }
 
-static std::string makeTempDir() {
-    char pattern[] = "/tmp/assets_kit_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made ? made : "";
-}
-
 struct RunResult {
     int exitCode;
     std::string output;  // stdout and stderr
@@ -503,8 +498,8 @@ static RunResult runGenerator(const std::string& arguments) {
 }
 
 TEST(DemoAssets, RunRepeatsTheBuildsKitByteForByteAndDrawsTheContactSheet) {
-    const std::string dir = makeTempDir();
-    ASSERT_FALSE(dir.empty());
+    const ScratchDir scratch;
+    const std::string dir = scratch.path.string();
     const RunResult run = runGenerator("--contact-sheet " + dir + "/sheet.png " + dir + "/data");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
@@ -538,12 +533,11 @@ TEST(DemoAssets, RunRepeatsTheBuildsKitByteForByteAndDrawsTheContactSheet) {
     EXPECT_GE(image.height, 4u * 144);
     std::set<uint8_t> values(rgb.begin(), rgb.end());
     EXPECT_GT(values.size(), 200u) << "the sheet holds no pictures";
-    fs::remove_all(dir);
 }
 
 TEST(DemoAssets, ArgumentsAndFailuresGiveUsageOrAMessage) {
-    const std::string dir = makeTempDir();
-    ASSERT_FALSE(dir.empty());
+    const ScratchDir scratch;
+    const std::string dir = scratch.path.string();
     std::ofstream(dir + "/file") << "not a directory";
     const struct {
         std::string arguments;
@@ -565,5 +559,4 @@ TEST(DemoAssets, ArgumentsAndFailuresGiveUsageOrAMessage) {
             << "demo-assets " << c.arguments << ": expected \"" << c.says << "\", got:\n"
             << run.output;
     }
-    fs::remove_all(dir);
 }

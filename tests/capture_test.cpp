@@ -21,6 +21,7 @@
 
 #include "mp3_fixture.h"
 #include "render/frame_state.h"
+#include "scratch_dir.h"
 #include "shell/loop.h"
 #include "shell/time_sources.h"
 #include "shell/timeline.h"
@@ -115,8 +116,8 @@ TEST(CaptureLoop, FramePassesRunOnTheVirtualClockUntilTheShowEnds) {
         EXPECT_GT(positionsSeen.back(), showEndPosition);
         EXPECT_LE(positionsSeen[positionsSeen.size() - 2], showEndPosition);
         for (int n = 1; n <= last; ++n) {
-            const uint32_t elapsed = frameTimeMs(n, c.fps) - frameTimeMs(n - 1, c.fps);
-            ASSERT_EQ(stepsSeen[n - 1], static_cast<float>(elapsed) * 0.013333334f)
+            ASSERT_EQ(stepsSeen[n - 1],
+                      frameStepFor(frameTimeMs(n - 1, c.fps), frameTimeMs(n, c.fps)))
                 << "frame " << n;
             ASSERT_EQ(scenesSeen[n - 1], plan.scenes[n]) << "frame " << n;
             if (n < last) {
@@ -171,9 +172,7 @@ TEST(Icon, TheMiddleOfTheFrameUprightAndAveraged) {
 class CaptureRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/capture-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = scratch.path;
         fs::create_directory(dir / "data");
         std::error_code ignored;
         for (const auto& entry :
@@ -184,7 +183,6 @@ protected:
         binary = fs::path(DEMO_BINARY_DIR) / "demo-capture";
         ASSERT_TRUE(fs::exists(binary)) << binary << " is missing: build the demo-capture target";
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Exit status; stderr goes to err.
     int run(const std::string& args, const std::string& env = "") {
@@ -228,6 +226,7 @@ protected:
         return names;
     }
 
+    ScratchDir scratch;
     fs::path dir, binary;
     std::string err;
 };

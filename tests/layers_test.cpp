@@ -1,6 +1,7 @@
-// The overlay, the strobes, the swirl family and the blast: the GL state each leaves for the next
-// layer, the quads each sends (captured in feedback mode), the strobe and random sequences, and a
-// few pixels where a wrong factor or slot would show.
+// The GL state every layer leaves for the next, the mesh layers' and whole scenes' included; then
+// for the overlay, the strobes, the swirl family and the blast: the quads each sends (captured in
+// feedback mode), the strobe and random sequences, and a few pixels where a wrong factor or slot
+// would show.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -13,15 +14,14 @@
 #include "gl_context.h"
 #include "render/blast.h"
 #include "render/frame_state.h"
+#include "render/objects.h"
 #include "render/overlay.h"
 #include "render/scene.h"
 #include "render/swirls.h"
+#include "render/tower.h"
 
 static void resetShowState() {
-    sceneId = 8;
-    fadeLevel = 0.0f;
-    spinAngle = 0.3f;
-    frameStep = 0.0f;
+    resetFrameState();
     strobe1 = {1.0f, 0};
     strobe2 = {1.0f, 0};
     randomState = 1;
@@ -95,11 +95,13 @@ static const SwirlCase swirlCases[] = {
 // ---------------------------------------------------------------------------------------------
 // State left behind
 
-// A layer alone starts from the foreign state below, a whole scene from the initial GL state.
+// A layer alone starts from a foreign state below, a whole scene from the initial GL state.
 // Either way the modelview matrix must come out as it went in: the foreign translation by
-// (1, 2, 3) one push deep, or the scene's straight camera, (0, 0, -5), at the bottom. The scenes
-// whose mesh layers move the camera's matrix itself leave only the stack depth as they found it.
-enum class Start { kForeign, kInitial };
+// (1, 2, 3) one push deep, or the scene's straight camera, (0, 0, -5), at the bottom. The mesh
+// layers, and the scenes they are in, move the matrix they find and leave only the stack depth.
+// The flipped foreign start has blending on and the depth test off, for the layers that must
+// switch both the other way, and for the one that inherits its depth test.
+enum class Start { kForeign, kFlipped, kInitial };
 
 struct StateCase {
     const char* name;
@@ -141,6 +143,12 @@ static const StateCase stateCases[] = {
     {"swirlTexture00",    swirlTexture00,    Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5, true},
     {"swirlCloud",        swirlCloud,        Start::kForeign, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.5f,  5, true},
     {"blastLayer",        blastLayer,        Start::kForeign, true,  GL_ONE,       GL_ONE,                 false, false, 0.5f, 15, true},
+    // The mesh layers with empty sets: the state changes happen without any mesh.
+    {"towerLayer",        towerLayer,        Start::kFlipped, false, GL_ONE,       GL_ONE,                 true,  true,  0.5f,  4, false},
+    {"mirrorLayer",       mirrorLayer,       Start::kFlipped, false, GL_DST_COLOR, GL_ZERO,                true,  true,  1.0f,  5, false},
+    {"wireLayer",         wireLayer,         Start::kForeign, true,  GL_ONE,       GL_ONE,                 true,  true,  0.5f,  9, false},
+    {"wireLayerDepthOff", wireLayer,         Start::kFlipped, true,  GL_ONE,       GL_ONE,                 false, true,  0.5f,  9, false},
+    {"faceLayer",         faceLayer,         Start::kFlipped, false, GL_DST_COLOR, GL_ZERO,                true,  true,  0.5f, 14, false},
     {"scene3",            renderScene<3>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5, true},
     {"scene4",            renderScene<4>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f, 17, true},
     {"scene5",            renderScene<5>,    Start::kInitial, true,  GL_DST_COLOR, GL_ZERO,                false, true,  0.8f,  5, true},
@@ -172,10 +180,12 @@ TEST_P(LayerState, LeavesWhatTheNextLayerInherits) {
     glGenTextures(kTextureSlotCount, textureIds);
     GLuint foreignTexture;
     glGenTextures(1, &foreignTexture);
-    if (c.start == Start::kForeign) {
-        glDisable(GL_BLEND);
+    const bool foreign = c.start != Start::kInitial;
+    if (foreign) {
+        const bool flipped = c.start == Start::kFlipped;
+        flipped ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_DEPTH_TEST);
+        flipped ? glDisable(GL_DEPTH_TEST) : glEnable(GL_DEPTH_TEST);
         glDisable(GL_TEXTURE_2D);
         glColor4fv(kForeignColour);
         glBindTexture(GL_TEXTURE_2D, foreignTexture);
@@ -210,10 +220,11 @@ TEST_P(LayerState, LeavesWhatTheNextLayerInherits) {
     EXPECT_EQ(static_cast<GLuint>(bound),
               c.boundSlot < 0 ? foreignTexture : textureIds[c.boundSlot]);
 
-    const bool foreign = c.start == Start::kForeign;
-    GLint depth;
+    GLint depth, mode;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     EXPECT_EQ(depth, foreign ? 2 : 1);
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
     if (!c.matrixKept) return;
     GLfloat matrix[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, matrix);

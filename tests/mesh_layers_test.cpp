@@ -1,11 +1,11 @@
 // Mesh drawing, the tower layer and the object layers, in a real GL context: what they send
-// (read back in feedback mode), the state they leave for the next layer, their per-call
-// sequences, and the pixels where a fault would show.
+// (read back in feedback mode), their per-call sequences, and the pixels where a fault would
+// show. The state they leave for the next layer is checked with every other layer's, in
+// layers_test.cpp.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -266,121 +266,6 @@ TEST_F(MeshDrawTest, MeshWithoutFacesSendsNothing) {
     EXPECT_EQ(tex[0], 0.3f);
     EXPECT_EQ(tex[1], 0.6f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
-
-namespace {
-
-struct GlState {
-    GLboolean blend, depth, texture;
-    GLint src, dst, binding, stackDepth, matrixMode;
-    GLfloat colour[4];
-};
-
-GlState readState() {
-    GlState s{};
-    s.blend = glIsEnabled(GL_BLEND);
-    s.depth = glIsEnabled(GL_DEPTH_TEST);
-    s.texture = glIsEnabled(GL_TEXTURE_2D);
-    glGetIntegerv(GL_BLEND_SRC, &s.src);
-    glGetIntegerv(GL_BLEND_DST, &s.dst);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.binding);
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &s.stackDepth);
-    glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
-    glGetFloatv(GL_CURRENT_COLOR, s.colour);
-    return s;
-}
-
-// In a build whose overlay is still a stub it binds nothing; the layers that end on the
-// overlay then leave their own last slot bound instead.
-bool overlayBindsItsSlot() {
-    glBindTexture(GL_TEXTURE_2D, textureIds[0]);
-    drawOverlay(1, 14.3f, 1.7f);
-    GLint binding = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
-    return static_cast<GLuint>(binding) == textureIds[1];
-}
-
-void setBlend(bool on) {
-    on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-}
-void setDepth(bool on) {
-    on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-}
-
-}  // namespace
-
-TEST_F(MeshLayersTest, EachLayerLeavesItsStateForTheNext) {
-    const bool overlayBinds = overlayBindsItsSlot();
-    if (!overlayBinds) std::printf("note: drawOverlay binds nothing in this build\n");
-    constexpr int kUnchecked = -1;
-    // Rows run with empty mesh sets: the state changes happen without any mesh.
-    const struct {
-        const char* name;
-        void (*draw)();
-        bool depthFound;           // depth test on entry
-        int blend;                 // 0, 1, kUnchecked
-        GLenum src, dst;           // 0: unchecked
-        int depth;                 // 0, 1, kUnchecked
-        float grey;                // colour left; < 0: unchecked
-        int ownSlot, overlaySlot;  // last slot the layer itself binds, the overlay's
-    } cases[] = {
-        {"towerLayer", towerLayer, true, 0, GL_ONE, GL_ONE, 1, 0.5f, 4, -1},
-        {"mirrorLayer", mirrorLayer, false, 0, GL_DST_COLOR, GL_ZERO, 1, 1.0f, 0, 5},
-        {"wireLayer, depth found off", wireLayer, false, 1, GL_ONE, GL_ONE, 0, 0.5f, 2, 9},
-        {"wireLayer, depth found on", wireLayer, true, 1, GL_ONE, GL_ONE, 1, 0.5f, 2, 9},
-        {"faceLayer", faceLayer, false, 0, GL_DST_COLOR, GL_ZERO, 1, 0.5f, 0, 14},
-        // Whole frames: only what these layers decide, not what the strobe after them does.
-        {"scene 1",
-         [] {
-             sceneId = 1;
-             renderFrame();
-         },
-         false, kUnchecked, 0, 0, 1, -1, 4, -1},
-        {"scene 2",
-         [] {
-             sceneId = 2;
-             renderFrame();
-         },
-         false, kUnchecked, 0, 0, 1, -1, 0, 5},
-    };
-    for (const auto& c : cases) {
-        fadeLevel = 0.5f;
-        // Everything the layer might inherit is set to a value no layer leaves.
-        setBlend(c.blend != 1);
-        setDepth(c.depthFound);
-        glDisable(GL_TEXTURE_2D);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glColor4f(0.3f, 0.4f, 0.5f, 0.6f);
-        glBindTexture(GL_TEXTURE_2D, textureIds[19]);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glPushMatrix();
-        const GLint depthBefore = readState().stackDepth;
-
-        c.draw();
-
-        const GlState s = readState();
-        if (c.blend != kUnchecked) {
-            EXPECT_EQ(s.blend, c.blend) << c.name << ": blending";
-            EXPECT_EQ(s.src, static_cast<GLint>(c.src)) << c.name << ": source factor";
-            EXPECT_EQ(s.dst, static_cast<GLint>(c.dst)) << c.name << ": destination factor";
-        }
-        EXPECT_EQ(s.depth, c.depth) << c.name << ": depth test";
-        EXPECT_EQ(s.texture, GL_TRUE) << c.name << ": texturing";
-        if (c.grey >= 0) {
-            const float expected[4] = {c.grey, c.grey, c.grey, 1.0f};
-            for (int k = 0; k < 4; ++k) {
-                EXPECT_EQ(s.colour[k], expected[k]) << c.name << ": colour component " << k;
-            }
-        }
-        const int slot = overlayBinds && c.overlaySlot >= 0 ? c.overlaySlot : c.ownSlot;
-        EXPECT_EQ(static_cast<GLuint>(s.binding), textureIds[slot])
-            << c.name << ": expected slot " << slot << " bound";
-        EXPECT_EQ(s.stackDepth, depthBefore) << c.name << ": matrix stack depth";
-        EXPECT_EQ(s.matrixMode, GL_MODELVIEW) << c.name << ": matrix mode";
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.name;
-        glPopMatrix();
-    }
 }
 
 TEST_F(MeshLayersTest, ColumnScrollsPerCallAndStandsAtTheOffsetFoundOnEntry) {

@@ -19,6 +19,7 @@
 #include "music/music.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -72,19 +73,14 @@ static int countOf(const std::string& text, const std::string& part) {
 class MusicTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/music_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = scratch.path;
         fs::create_directory(dir / "data");
         output = dir / "output.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "1", 1);  // a millisecond a buffer: about 20 times real time
     }
-    void TearDown() override {
-        releaseMusic();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { releaseMusic(); }
 
     fs::path soundtrack() const { return dir / "data" / "untitled.mp3"; }
     void writeSoundtrack(const std::vector<uint8_t>& bytes) const {
@@ -109,6 +105,7 @@ protected:
         return position;
     }
 
+    ScratchDir scratch;
     fs::path dir, output;
 };
 

@@ -189,40 +189,39 @@ TEST_F(View, FadeInCountsCallsAndStops) {
     }
 }
 
-static void expectModelview(const float* expected) {
-    GLfloat m[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected[i], 1e-5) << "element " << i;
-}
-
-static void referenceCamera(float x, float y, float pitch, float yaw, float roll, float* out) {
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslatef(x, y, -5.0f);
-    glRotatef(pitch, 1, 0, 0);
-    glRotatef(yaw, 0, 1, 0);
-    glRotatef(roll, 0, 0, 1);
-    glGetFloatv(GL_MODELVIEW_MATRIX, out);
-    glPopMatrix();
-}
-
 TEST_F(View, CameraPresetsByScene) {
     glMatrixMode(GL_MODELVIEW);
     spinAngle = 33.0f;
+    // The modelview matrix row by row: translation (x, y, -5) after pitch 12 and yaw 42 degrees
+    // for scenes 1 and 7, scene 1 turned by spinAngle about z as well; the others only moved back.
     const struct {
         int scene;
-        float x, y, pitch, yaw, roll;
+        float rows[3][4];
     } cases[] = {
-        {1, -1.5f, 0.5f, 12, 42, 33}, {7, -1.5f, 0.5f, 12, 42, 0}, {2, 0, 0, 0, 0, 0},
-        {8, 0, 0, 0, 0, 0},           {11, 0, 0, 0, 0, 0},
+        {1,
+         {{0.623254f, -0.404746f, 0.669131f, -1.5f},
+          {0.649413f, 0.744573f, -0.154508f, 0.5f},
+          {-0.435680f, 0.530840f, 0.726905f, -5.0f}}},
+        {7,
+         {{0.743145f, 0.0f, 0.669131f, -1.5f},
+          {0.139120f, 0.978148f, -0.154508f, 0.5f},
+          {-0.654508f, 0.207912f, 0.726905f, -5.0f}}},
+        {2, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -5.0f}}},
+        {8, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -5.0f}}},
+        {11, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -5.0f}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.scene);
-        float expected[16];
-        referenceCamera(c.x, c.y, c.pitch, c.yaw, c.roll, expected);
         sceneId = c.scene;
         applyCamera();
-        expectModelview(expected);
+        GLfloat m[16];  // column by column
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        for (int row = 0; row < 4; ++row) {
+            for (int col = 0; col < 4; ++col) {
+                const float expected = row < 3 ? c.rows[row][col] : (col == 3 ? 1.0f : 0.0f);
+                EXPECT_NEAR(m[col * 4 + row], expected, 1e-5)
+                    << "scene " << c.scene << ", row " << row << ", column " << col;
+            }
+        }
     }
 }
 
