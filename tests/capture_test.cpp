@@ -525,8 +525,14 @@ TEST_F(CaptureRun, StopSignalsEndEveryModeCleanly) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
         const std::string name = std::string("SIG") + sigabbrev_np(c.signal);
-        EXPECT_EQ(readText(dir / "err.txt"),
-                  "demo-capture: interrupted by " + name + "; nothing was written\n");
+        // A slow machine may have shown a progress line first; it ends before the message.
+        std::string said = readText(dir / "err.txt");
+        const size_t lineStart = said.rfind('\n', said.empty() ? 0 : said.size() - 2);
+        const std::string before =
+            lineStart == std::string::npos ? "" : said.substr(0, lineStart + 1);
+        if (lineStart != std::string::npos) said.erase(0, lineStart + 1);
+        EXPECT_EQ(said, "demo-capture: interrupted by " + name + "; nothing was written\n");
+        EXPECT_TRUE(before.empty() || before.rfind("\rframe ", 0) == 0) << before;
         errno = 0;
         EXPECT_EQ(kill(-capture, 0), -1) << "a process of the capture is left";
         EXPECT_EQ(errno, ESRCH);

@@ -209,10 +209,15 @@ static bool runFrames(const ShowPlan& plan, int last, bool progress, bool stateO
     while (first <= last && !wantedFrames[static_cast<size_t>(first)]) ++first;
     const bool tty = isatty(2);
     auto lastShown = Clock::now();
+    bool shown =
+        false;  // a progress line is open: whatever is said next starts on a line of its own
     bool full = true;
     spanStart = Clock::now();
     while (framesRun() < last) {
-        if (stopSignal()) return false;
+        if (stopSignal()) {
+            if (shown) std::fputc('\n', stderr);
+            return false;
+        }
         const int next = framesRun() + 1;
         const bool want = wantedFrames[static_cast<size_t>(next)] != 0;
         if (want != full) {
@@ -226,6 +231,7 @@ static bool runFrames(const ShowPlan& plan, int last, bool progress, bool stateO
         if (progress && secondsSince(lastShown) > (tty ? 0.25 : 10.0)) {
             showProgress(plan, next, first, last, spanStart, false);
             lastShown = Clock::now();
+            shown = true;
         }
         if (ended) break;
     }
