@@ -372,6 +372,15 @@ static bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan,
     return ok;
 }
 
+// The exit code of a staged output's end: a stop or a failure removes what was written.
+static int endOutput(const StagedOutput& out, bool ok, const std::string& error) {
+    if (ok && !stopSignal()) return 0;
+    discardOutput(out);
+    if (stopSignal()) return stoppedStatus();
+    report(error);
+    return 1;
+}
+
 int runCapture(const CaptureRequest& request, CaptureStats* stats) {
     const Clock::time_point start = Clock::now();
     ShowPlan plan;
@@ -416,12 +425,7 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
     }
     // A stop that comes this late still leaves nothing, as the message says.
     if (ok && !stopSignal()) ok = commitOutput(out, error);
-    if (!ok || stopSignal()) {
-        discardOutput(out);
-        if (stopSignal()) return stoppedStatus();
-        report(error);
-        return 1;
-    }
+    if (const int code = endOutput(out, ok, error); code != 0) return code;
     measured.wallSeconds = secondsSince(start);
     if (stats) *stats = measured;
     return 0;
@@ -486,13 +490,7 @@ int runContactSheet(const std::string& path, int fps) {
             writePng(out.temp.c_str(), sheet.rgb.data(), sheet.width, sheet.height, false, error) &&
             commitOutput(out, error);
     }
-    if (!ok || stopSignal()) {
-        discardOutput(out);
-        if (stopSignal()) return stoppedStatus();
-        report(error);
-        return 1;
-    }
-    return 0;
+    return endOutput(out, ok, error);
 }
 
 int runIcons(const std::string& dir, int fps) {
@@ -519,11 +517,5 @@ int runIcons(const std::string& dir, int fps) {
         ok = writePng(name.c_str(), icon.data(), side, side, false, error);
     }
     if (ok && !stopSignal()) ok = commitOutput(out, error);
-    if (!ok || stopSignal()) {
-        discardOutput(out);
-        if (stopSignal()) return stoppedStatus();
-        report(error);
-        return 1;
-    }
-    return 0;
+    return endOutput(out, ok, error);
 }
