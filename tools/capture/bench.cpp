@@ -78,6 +78,83 @@ static double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
+using Figures = std::vector<std::pair<std::string, std::string>>;
+
+// The "key: value" lines a child printed, in its order.
+static Figures readFigures(const std::string& output) {
+    Figures figures;
+    std::istringstream text(output);
+    for (std::string line; std::getline(text, line);) {
+        const size_t colon = line.find(": ");
+        if (colon != std::string::npos)
+            figures.emplace_back(line.substr(0, colon), line.substr(colon + 2));
+    }
+    return figures;
+}
+
+static double figureOf(const Figures& figures, const char* key) {
+    for (const auto& figure : figures) {
+        if (figure.first == key) return std::atof(figure.second.c_str());
+    }
+    return -1.0;
+}
+
+static int printStartupFloor() {
+    int found = 0;
+    const double ms = startupFloorMs(found);
+    std::printf("files: %d\nms: %.4f\n", found, ms);
+    return 0;
+}
+
+// initScene in a context of its own, as the demo's first moments run it.
+static int printStartup(const ShowPlan& plan) {
+    std::string error;
+    const bool ok = openShow(plan, error);
+    if (ok) std::printf("ms: %.4f\n", initSceneMs);
+    closeShow();
+    if (!ok) std::fprintf(stderr, "demo-capture: %s\n", error.c_str());
+    return ok ? 0 : 1;
+}
+
+// Start-up and its floor, each in a fresh process (first-touch page faults, the driver's first
+// texture paths, as the demo meets them), taken in adjacent pairs whose order alternates, so
+// that a load that comes and goes meets both alike. The ratio is the median of the pairs'.
+// A first pair, not counted, brings the files into the page cache.
+constexpr int kStartupRounds = 9;
+
+template <typename Add, typename AddFigure>
+static bool benchStartup(const ShowPlan& plan, Add add, AddFigure addFigure) {
+    std::vector<double> startups, floors, ratios;
+    int found = 0;
+    for (int round = 0; round <= kStartupRounds && !stopSignal(); ++round) {
+        double ms[2] = {0.0, 0.0};  // start-up, floor
+        for (int k = 0; k < 2; ++k) {
+            const bool floorNow = (k == 0) == (round % 2 == 0);
+            std::string output;
+            const int status = floorNow ? runChild(printStartupFloor, output)
+                                        : runChild([&] { return printStartup(plan); }, output);
+            if (status != 0) return false;
+            const Figures figures = readFigures(output);
+            ms[floorNow ? 1 : 0] = figureOf(figures, "ms");
+            if (ms[floorNow ? 1 : 0] < 0) return false;
+            if (floorNow && round == 0) {
+                found = static_cast<int>(figureOf(figures, "files"));
+                add("startup_files", std::to_string(found) + "/23");
+            }
+        }
+        if (round == 0) continue;
+        startups.push_back(ms[0]);
+        floors.push_back(ms[1]);
+        if (ms[1] > 0) ratios.push_back(ms[0] / ms[1]);
+    }
+    if (stopSignal()) return false;
+    add("startup_rounds", std::to_string(startups.size()));
+    addFigure("startup_ms", median(startups));
+    addFigure("startup_floor_ms", median(floors));
+    addFigure("startup_ratio", median(ratios));
+    return found == 23;
+}
+
 // The floor of a frame: as many fragments as it drew, as full-width quads textured with a
 // mip-mapped picture and added, as the swirls and overlays draw them. Drawn in the show's own
 // context right after each frame, so that the frame and its floor meet the same load on a
@@ -184,7 +261,6 @@ static int benchScenes(const ShowPlan& plan) {
         closeShow();
         return 1;
     }
-    std::printf("startup_ms: %.1f\n", initSceneMs);
     FillSampler sampler = openFillSampler();
     GLuint query = 0;
     glGenQueries(1, &query);
@@ -292,7 +368,7 @@ static int benchCapture(const CaptureRequest& span, int jobs, const char* prefix
     return 0;
 }
 
-int runBench(const CaptureRequest& span) {
+int runBench(const CaptureRequest& span, bool startupOnly) {
     std::map<std::string, double> figures;
     auto add = [&](const std::string& key, const std::string& value) {
         figures[key] = std::atof(value.c_str());
@@ -308,11 +384,7 @@ int runBench(const CaptureRequest& span) {
         if (stopSignal()) return false;  // nothing more is started once asked to stop
         std::string output;
         const int status = runChild(body, output);
-        std::istringstream text(output);
-        for (std::string line; std::getline(text, line);) {
-            const size_t colon = line.find(": ");
-            if (colon != std::string::npos) add(line.substr(0, colon), line.substr(colon + 2));
-        }
+        for (const auto& figure : readFigures(output)) add(figure.first, figure.second);
         return status == 0;
     };
 
@@ -329,15 +401,11 @@ int runBench(const CaptureRequest& span) {
     add("frames", std::to_string(last - first + 1));
     std::printf("frame_size: %dx%d\n", frameWidth, frameHeight);
 
-    int found = 0;
-    startupFloorMs(found);  // the files come from the page cache for both figures
-    const double floorMs = startupFloorMs(found);
-    add("startup_files", std::to_string(found) + "/23");
-    bool ok = addChild([&] { return benchScenes(plan); });
-    addFigure("startup_floor_ms", floorMs);
-    if (floorMs > 0 && figures.count("startup_ms")) {
-        addFigure("startup_ratio", figures["startup_ms"] / floorMs);
-    }
+    // A start-up that fails has said why; the show would only fail the same way.
+    bool ok = benchStartup(plan, add, addFigure);
+    if (stopSignal()) return stoppedStatus();
+    if (!ok || startupOnly) return ok ? 0 : 1;
+    ok = addChild([&] { return benchScenes(plan); });
     ok = addChild([&] { return benchRender(plan, first, last); }) && ok;
     ok = addChild([&] { return benchCapture(span, 1, "capture"); }) && ok;
     if (figures["render_fps"] > 0 && figures["capture_fps"] > 0) {

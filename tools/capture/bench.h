@@ -4,5 +4,6 @@
 
 #include "tools/capture/capture.h"
 
-// span gives fps, the span the render and capture figures cover, and the jobs to compare.
-int runBench(const CaptureRequest& span);
+// span gives fps, the span the render and capture figures cover, and the jobs to compare;
+// startupOnly stops after the start-up figures.
+int runBench(const CaptureRequest& span, bool startupOnly);

@@ -4,7 +4,7 @@
 
 #include "tools/capture/bench.h"
 
-int runBench(const CaptureRequest&) {
+int runBench(const CaptureRequest&, bool) {
     std::fprintf(stderr,
                  "demo-capture: --bench counts fragments with GL 1.1's queries, which this build "
                  "(the GLES 2 layer) lacks; run the default build's demo-capture --bench\n");

@@ -34,6 +34,7 @@ static const char kUsage[] =
     "  --frames N    write N frames, all inside the show\n"
     "  --jobs N      share the frames among N processes (default 1; at most one per core\n"
     "                and one per 128 MB of available memory, fewer are used if asked more)\n"
+    "  --startup     with --bench: the start-up figures alone\n"
     "  --help        this text\n"
     "It reads the show's files from ./data ('demo-assets data' makes them), or without\n"
     "one from the kit installed with it (PREFIX/share/demo/data for PREFIX/bin/demo-capture).\n"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     catchStopSignals();
     enum class Mode { None, Frames, Video, Sheet, Icons, Bench } mode = Mode::None;
     CaptureRequest request = {false, "", 60, 0.0, -1.0, -1, 1, true};
+    bool startupOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -117,6 +119,10 @@ int main(int argc, char** argv) {
                                 arg == "--icons" || arg == "--fps" || arg == "--from" ||
                                 arg == "--seconds" || arg == "--frames" || arg == "--jobs" ||
                                 arg == "--size";
+        if (arg == "--startup") {
+            startupOnly = true;
+            continue;
+        }
         if (arg != "--bench" && !takesValue) return usageError("unknown argument '" + arg + "'");
         const char* value = takesValue && i + 1 < argc ? argv[++i] : nullptr;
         if (takesValue && !value) return usageError(arg + " needs a value");
@@ -179,6 +185,7 @@ int main(int argc, char** argv) {
     // yuv420p keeps one colour sample for each 2 x 2 pixels.
     if (mode == Mode::Video && (frameWidth % 2 != 0 || frameHeight % 2 != 0))
         return usageError("--video wants an even width and height");
+    if (startupOnly && mode != Mode::Bench) return usageError("--startup goes with --bench");
     switch (mode) {
         case Mode::None:
             return usageError("nothing to do");
@@ -192,7 +199,7 @@ int main(int argc, char** argv) {
         case Mode::Icons:
             return runIcons(request.path, request.fps);
         case Mode::Bench:
-            return runBench(request);
+            return runBench(request, startupOnly);
     }
     return 2;
 }
