@@ -14,6 +14,8 @@
 #include "assets/data_dir.h"
 #include "assets/file_read.h"
 #include "assets/jpeg.h"
+#include "assets/mip_levels.h"
+#include "assets/scaled_upload.h"
 
 GLuint textureIds[kTextureSlotCount];
 
@@ -31,16 +33,14 @@ static const char* const kSlotFiles[kPictureCount] = {
 static const int kDecodeOrder[kPictureCount] = {5,  0,  1,  2,  3,  4,  6,  7,  8, 9,
                                                 10, 11, 12, 13, 14, 15, 16, 17, 18};
 
-// Levels 1 and down, each in rows padded to 4 bytes like the picture itself; empty for the
-// pictures that GLU builds.
-struct MipChain {
-    std::vector<std::vector<uint8_t>> levels;
-};
-
 struct Picture {
     std::string path;  // in the kit's folder, which is looked up before the decoders start
     Image image;
-    MipChain chain;
+    // Made on the decoder threads, so that the main thread only uploads: for sides that are
+    // powers of two the levels below the picture, for sides GLU scales every level from 0;
+    // empty where GLU builds them itself at upload.
+    std::vector<MipLevel> levels;
+    bool scaled;  // levels starts with the picture scaled to GLU's sides
     bool decoded;
     std::string error;
 };
@@ -51,8 +51,8 @@ static bool isPowerOfTwo(int n) {
 
 // GLU packs its first halved level tightly but uploads it as if its rows were padded to 4
 // bytes, so where those rows are not a multiple of 4 bytes long (and there is more than one)
-// its level 1 comes out skewed, read partly from past its buffer. Such pictures, and those with
-// sides GLU scales, stay with GLU; for the others our chain is byte for byte GLU's.
+// its level 1 comes out skewed, read partly from past its buffer. Such pictures stay with GLU;
+// for the others our levels are byte for byte GLU's.
 static bool chainMatchesGlu(int width, int height) {
     if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || (width == 1 && height == 1)) return false;
     const int width1 = std::max(width / 2, 1);
@@ -60,54 +60,10 @@ static bool chainMatchesGlu(int width, int height) {
     return height1 == 1 || width1 * 3 % 4 == 0;
 }
 
-// The box filter gluBuild2DMipmaps applies to unsigned bytes, so that every level comes out
-// byte for byte as GLU would make it: each texel is the mean of its 2 x 2 parents rounded half
-// up, or of its 2 parents rounded down once one side has reached 1.
-static void halveLevel(const uint8_t* in, int width, int height, uint8_t* out) {
-    const int outWidth = std::max(width / 2, 1);
-    const int outHeight = std::max(height / 2, 1);
-    const size_t inRow = static_cast<size_t>(imageRowLength(width));
-    const size_t outRow = static_cast<size_t>(imageRowLength(outWidth));
-    if (width > 1 && height > 1) {
-        for (int y = 0; y < outHeight; ++y) {
-            const uint8_t* top = in + 2 * static_cast<size_t>(y) * inRow;
-            const uint8_t* bottom = top + inRow;
-            uint8_t* row = out + static_cast<size_t>(y) * outRow;
-            for (int x = 0; x < outWidth * 3; x += 3) {
-                for (int c = 0; c < 3; ++c) {
-                    const int a = 2 * x + c;
-                    row[x + c] = static_cast<uint8_t>(
-                        (top[a] + top[a + 3] + bottom[a] + bottom[a + 3] + 2) / 4);
-                }
-            }
-        }
-        return;
-    }
-    // One row or one column: neighbours along the long side.
-    const size_t step = height == 1 ? 3 : inRow;
-    const size_t outStep = height == 1 ? 3 : outRow;
-    const int count = std::max(outWidth, outHeight);
-    for (int i = 0; i < count; ++i) {
-        const uint8_t* first = in + 2 * static_cast<size_t>(i) * step;
-        uint8_t* texel = out + static_cast<size_t>(i) * outStep;
-        for (int c = 0; c < 3; ++c)
-            texel[c] = static_cast<uint8_t>((first[c] + first[step + c]) / 2);
-    }
-}
-
-static void buildMipChain(const Image& image, MipChain& chain) {
-    chain.levels.clear();
-    int width = image.width, height = image.height;
-    const uint8_t* source = image.pixels.data();
-    while (width > 1 || height > 1) {
-        const int nextWidth = std::max(width / 2, 1);
-        const int nextHeight = std::max(height / 2, 1);
-        chain.levels.emplace_back(static_cast<size_t>(imageRowLength(nextWidth)) * nextHeight);
-        halveLevel(source, width, height, chain.levels.back().data());
-        source = chain.levels.back().data();
-        width = nextWidth;
-        height = nextHeight;
-    }
+// GLU scales a picture along both sides, or along neither; one that keeps one side's length
+// takes another road in GLU (whose last row can come out black), which stays GLU's own.
+static bool scaleMatchesGlu(int width, int height) {
+    return nearestPowerOfTwo(width) != width && nearestPowerOfTwo(height) != height;
 }
 
 // Pixel bytes being decoded at once across the decoder threads. A damaged file may claim a
@@ -153,11 +109,21 @@ static struct {
     bool done[kPictureCount];
 } handover;
 
+// No size limit here: the upload checks the sides against what GL takes.
+constexpr int kAnySize = 1 << 30;
+
 static void decodePicture(Picture& p) {
-    std::vector<std::vector<uint8_t>>().swap(p.chain.levels);  // from a failed load
+    std::vector<MipLevel>().swap(p.levels);  // from a failed load
+    p.scaled = false;
     p.decoded = loadPicture(p.path.c_str(), p.image, p.error);
-    if (p.decoded && chainMatchesGlu(p.image.width, p.image.height))
-        buildMipChain(p.image, p.chain);
+    if (!p.decoded) return;
+    const Image& image = p.image;
+    if (chainMatchesGlu(image.width, image.height)) {
+        p.levels = halvedLevels(image.width, image.height, image.pixels.data());
+    } else if (scaleMatchesGlu(image.width, image.height)) {
+        p.levels = buildMipLevels(image.width, image.height, image.pixels.data(), kAnySize);
+        p.scaled = true;
+    }
 }
 
 // Pictures are independent, so a few threads take them in decode order; only the decoding and
@@ -189,15 +155,11 @@ static const Picture& awaitPicture(const Picture* pictures, int slot) {
 
 // The levels as gluBuild2DMipmaps would upload them; rows padded to 4 bytes meet GL's default
 // unpack alignment, so the pixel-store state is not touched.
-static void uploadMipChain(const Image& image, const MipChain& chain) {
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, image.width, image.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                 image.pixels.data());
-    int width = image.width, height = image.height;
-    for (size_t level = 0; level < chain.levels.size(); ++level) {
-        width = std::max(width / 2, 1);
-        height = std::max(height / 2, 1);
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level + 1), 3, width, height, 0, GL_RGB,
-                     GL_UNSIGNED_BYTE, chain.levels[level].data());
+static void uploadLevels(const std::vector<MipLevel>& levels, int firstLevel) {
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const MipLevel& level = levels[i];
+        glTexImage2D(GL_TEXTURE_2D, firstLevel + static_cast<GLint>(i), 3, level.width,
+                     level.height, 0, GL_RGB, GL_UNSIGNED_BYTE, level.rgb.data());
     }
 }
 
@@ -221,9 +183,16 @@ static bool uploadPictures(Picture* pictures, std::string& error) {
         glBindTexture(GL_TEXTURE_2D, textureIds[slot]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        if (!picture.chain.levels.empty() && image.width <= maxSize && image.height <= maxSize) {
-            uploadMipChain(image, picture.chain);
-        } else {
+        bool uploaded = false;
+        if (picture.scaled) {
+            uploaded = uploadScaledAsGlu(picture.levels);
+        } else if (!picture.levels.empty() && image.width <= maxSize && image.height <= maxSize) {
+            glTexImage2D(GL_TEXTURE_2D, 0, 3, image.width, image.height, 0, GL_RGB,
+                         GL_UNSIGNED_BYTE, image.pixels.data());
+            uploadLevels(picture.levels, 1);
+            uploaded = true;
+        }
+        if (!uploaded) {
             // Rows are padded to 4 bytes, which is GL's default unpack alignment.
             const GLint result = gluBuild2DMipmaps(GL_TEXTURE_2D, 3, image.width, image.height,
                                                    GL_RGB, GL_UNSIGNED_BYTE, image.pixels.data());
@@ -234,7 +203,7 @@ static bool uploadPictures(Picture* pictures, std::string& error) {
             }
         }
         std::vector<uint8_t>().swap(image.pixels);  // GL holds its own copy now
-        std::vector<std::vector<uint8_t>>().swap(picture.chain.levels);
+        std::vector<MipLevel>().swap(picture.levels);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/mip_levels.h"
 #include "gles2/glu_math.h"
 
 #include "gl_context.h"

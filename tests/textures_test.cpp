@@ -122,11 +122,13 @@ TEST_F(TextureTable, FirstBadPictureInDecodeOrderStopsTheLoad) {
 }
 
 // The chain must be byte for byte what GLU's box filter makes, on busy pictures where any other
-// rounding shows: square, long and thin, down to one row or column, and sides GLU has to scale.
+// rounding shows: square, long and thin, down to one row or column, sides GLU has to scale
+// (both, which are scaled beforehand, or one, which GLU scales itself).
 // (Sizes whose GLU level 1 reads past GLU's own buffer, like 1 x 8, have no defined answer.)
 TEST_F(TextureTable, EveryLevelMatchesWhatGluBuildsFromThePicture) {
-    static const int kSizes[][2] = {{256, 256}, {64, 4},  {8, 64}, {8, 1},     {2, 2},
-                                    {1, 1},     {16, 32}, {5, 3},  {198, 250}, {400, 150}};
+    static const int kSizes[][2] = {{256, 256}, {64, 4},    {8, 64},  {8, 1},
+                                    {2, 2},     {1, 1},     {16, 32}, {5, 3},
+                                    {198, 250}, {400, 150}, {3, 11},  {256, 150}};
     ScratchDir dir(true);
     for (int slot = 0; slot < kTextureSlotCount - 1; ++slot) {
         const int* size = kSizes[slot % (sizeof kSizes / sizeof kSizes[0])];

@@ -18,7 +18,8 @@ target_link_libraries(web_libraries INTERFACE
 file(GLOB WEB_CORE_SOURCES CONFIGURE_DEPENDS
   platform/web/*.cpp shell/*.cpp music/*.cpp assets/*.cpp render/*.cpp gles2/*.cpp)
 list(REMOVE_ITEM WEB_CORE_SOURCES
-  ${CMAKE_SOURCE_DIR}/shell/main.cpp ${CMAKE_SOURCE_DIR}/platform/web/main.cpp)
+  ${CMAKE_SOURCE_DIR}/shell/main.cpp ${CMAKE_SOURCE_DIR}/platform/web/main.cpp
+  ${CMAKE_SOURCE_DIR}/assets/scaled_upload_gl11.cpp)
 # The deterministic mode runs the capture tool's own show run and virtual clock.
 list(APPEND WEB_CORE_SOURCES
   tools/capture/show_run.cpp tools/capture/capture_clock.cpp)
