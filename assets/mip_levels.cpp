@@ -14,24 +14,47 @@ int nearestPowerOfTwo(int n) {
     return (n - below < above - n) ? below : (below == n ? n : above);
 }
 
+// The input texels one output texel covers along one side, each with the part of it inside.
+struct Cover {
+    int first;                 // index of the first input texel
+    std::vector<float> parts;  // one per input texel from first on
+};
+
+static std::vector<Cover> coversAlong(int length, int outLength) {
+    const float step = static_cast<float>(length) / outLength;
+    std::vector<Cover> covers(static_cast<size_t>(outLength));
+    for (int o = 0; o < outLength; ++o) {
+        const float from = o * step, to = (o + 1) * step;
+        Cover& cover = covers[static_cast<size_t>(o)];
+        cover.first = static_cast<int>(from);
+        for (int i = cover.first; i < length && i < to; ++i)
+            cover.parts.push_back(std::min(to, i + 1.0f) - std::max(from, static_cast<float>(i)));
+    }
+    return covers;
+}
+
 // Each output texel is the mean of the input area it covers, every input texel weighted by the
-// part of it inside that area, and the sum cut down to an integer.
+// part of it inside that area, and the sum cut down to an integer. The sums run in GLU's order
+// (rows, then texels along them), each term the texel times its part across times its part
+// down, so that every rounding falls as GLU's does.
 static void scaleArea(int width, int height, const uint8_t* in, int outWidth, int outHeight,
                       uint8_t* out) {
-    const float stepX = static_cast<float>(width) / outWidth;
-    const float stepY = static_cast<float>(height) / outHeight;
-    const float area = stepX * stepY;
+    const float area =
+        static_cast<float>(width) / outWidth * (static_cast<float>(height) / outHeight);
+    const std::vector<Cover> across = coversAlong(width, outWidth);
+    const std::vector<Cover> down = coversAlong(height, outHeight);
     const size_t inRow = rowBytes(width), outRow = rowBytes(outWidth);
     for (int oy = 0; oy < outHeight; ++oy) {
-        const float y0 = oy * stepY, y1 = (oy + 1) * stepY;
+        const Cover& rows = down[static_cast<size_t>(oy)];
         for (int ox = 0; ox < outWidth; ++ox) {
-            const float x0 = ox * stepX, x1 = (ox + 1) * stepX;
+            const Cover& columns = across[static_cast<size_t>(ox)];
             float sum[3] = {0.0f, 0.0f, 0.0f};
-            for (int y = static_cast<int>(y0); y < height && y < y1; ++y) {
-                const float wy = std::min(y1, y + 1.0f) - std::max(y0, static_cast<float>(y));
-                for (int x = static_cast<int>(x0); x < width && x < x1; ++x) {
-                    const float wx = std::min(x1, x + 1.0f) - std::max(x0, static_cast<float>(x));
-                    const uint8_t* p = in + y * inRow + 3 * static_cast<size_t>(x);
+            for (size_t j = 0; j < rows.parts.size(); ++j) {
+                const float wy = rows.parts[j];
+                const uint8_t* p =
+                    in + (rows.first + j) * inRow + 3 * static_cast<size_t>(columns.first);
+                for (size_t i = 0; i < columns.parts.size(); ++i, p += 3) {
+                    const float wx = columns.parts[i];
                     for (int c = 0; c < 3; ++c) sum[c] += p[c] * wx * wy;
                 }
             }
@@ -47,24 +70,30 @@ static void halve(int width, int height, const uint8_t* in, MipLevel& out) {
     out.height = std::max(height / 2, 1);
     out.rgb.resize(rowBytes(out.width) * out.height);
     const size_t inRow = rowBytes(width), outRow = rowBytes(out.width);
-    const bool both = width > 1 && height > 1;
-    const size_t acrossStep = width > 1 ? 3 : 0;
-    const size_t downStep = height > 1 ? inRow : 0;
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            const uint8_t* p = in + (height > 1 ? 2 * y : y) * inRow +
-                               (width > 1 ? 6 * static_cast<size_t>(x) : 0);
-            uint8_t* q = out.rgb.data() + y * outRow + 3 * static_cast<size_t>(x);
-            for (int c = 0; c < 3; ++c) {
-                if (both) {
-                    q[c] = static_cast<uint8_t>((p[c] + p[acrossStep + c] + p[downStep + c] +
-                                                 p[downStep + acrossStep + c] + 2) /
-                                                4);
-                } else {
-                    q[c] = static_cast<uint8_t>((p[c] + p[acrossStep + downStep + c]) / 2);
+    if (width > 1 && height > 1) {
+        for (int y = 0; y < out.height; ++y) {
+            const uint8_t* top = in + 2 * static_cast<size_t>(y) * inRow;
+            const uint8_t* bottom = top + inRow;
+            uint8_t* row = out.rgb.data() + static_cast<size_t>(y) * outRow;
+            for (int x = 0; x < out.width * 3; x += 3) {
+                for (int c = 0; c < 3; ++c) {
+                    const int a = 2 * x + c;
+                    row[x + c] = static_cast<uint8_t>(
+                        (top[a] + top[a + 3] + bottom[a] + bottom[a + 3] + 2) / 4);
                 }
             }
         }
+        return;
+    }
+    // One row or one column: neighbours along the long side.
+    const size_t step = height == 1 ? 3 : inRow;
+    const size_t outStep = height == 1 ? 3 : outRow;
+    const int count = std::max(out.width, out.height);
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* first = in + 2 * static_cast<size_t>(i) * step;
+        uint8_t* texel = out.rgb.data() + static_cast<size_t>(i) * outStep;
+        for (int c = 0; c < 3; ++c)
+            texel[c] = static_cast<uint8_t>((first[c] + first[step + c]) / 2);
     }
 }
 

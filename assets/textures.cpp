@@ -2,6 +2,7 @@
 
 #include <GL/glu.h>
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -126,28 +127,59 @@ static void decodePicture(Picture& p) {
     }
 }
 
+// Each picture is decoded once, by whoever claims it first: the decoders take them in decode
+// order, the main thread the one it is about to upload when no decoder has taken it yet.
+static std::atomic<bool> claimed[kPictureCount];
+
+static bool claimPicture(int slot) {
+    return !claimed[slot].exchange(true);
+}
+
+static void decodeAndHandOver(Picture* pictures, int slot) {
+    decodePicture(pictures[slot]);
+    std::lock_guard<std::mutex> hold(handover.lock);
+    handover.done[slot] = true;
+    handover.changed.notify_all();
+}
+
+static bool handedOver(int slot) {
+    std::lock_guard<std::mutex> hold(handover.lock);
+    return handover.done[slot];
+}
+
+// The processors this process may run on; taskset narrows them.
+static int usableProcessors() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 // Pictures are independent, so a few threads take them in decode order; only the decoding and
-// the mip chains run there, never GL.
-static void startDecoders(Picture* pictures, std::atomic<int>& next,
-                          std::vector<std::thread>& decoders) {
+// the mip chains run there, never GL. The main thread uploads, and decodes too rather than
+// wait, so one processor is left for it.
+static void startDecoders(Picture* pictures, std::vector<std::thread>& decoders) {
     std::fill(std::begin(handover.done), std::end(handover.done), false);
-    const int threads =
-        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxDecoders);
+    for (std::atomic<bool>& c : claimed) c = false;
+    const int threads = std::clamp(usableProcessors() - 1, 1, kMaxDecoders);
     for (int t = 0; t < threads; ++t) {
-        decoders.emplace_back([pictures, &next] {
+        decoders.emplace_back([pictures] {
             pthread_setname_np(pthread_self(), "picture decoder");
-            for (int i = next++; i < kPictureCount; i = next++) {
-                const int slot = kDecodeOrder[i];
-                decodePicture(pictures[slot]);
-                std::lock_guard<std::mutex> hold(handover.lock);
-                handover.done[slot] = true;
-                handover.changed.notify_all();
+            for (int slot : kDecodeOrder) {
+                if (claimPicture(slot)) decodeAndHandOver(pictures, slot);
             }
         });
     }
 }
 
-static const Picture& awaitPicture(const Picture* pictures, int slot) {
+// The picture of slot: decoded here if no decoder has taken it, and while a decoder finishes
+// it, the pictures nobody has taken yet, in the order the uploads want them. A decoder that the
+// machine's load holds back then delays only its own picture.
+static const Picture& awaitPicture(Picture* pictures, int slot) {
+    if (claimPicture(slot)) decodeAndHandOver(pictures, slot);
+    for (int other = 0; other < kPictureCount && !handedOver(slot); ++other) {
+        if (claimPicture(other)) decodeAndHandOver(pictures, other);
+    }
     std::unique_lock<std::mutex> hold(handover.lock);
     handover.changed.wait(hold, [slot] { return handover.done[slot]; });
     return pictures[slot];
@@ -212,9 +244,8 @@ bool loadTextures(std::string& error) {
     static Picture pictures[kPictureCount];  // by slot
     for (int slot = 0; slot < kPictureCount; ++slot)
         pictures[slot].path = dataPath(kSlotFiles[slot]);
-    std::atomic<int> next{0};
     std::vector<std::thread> decoders;
-    startDecoders(pictures, next, decoders);
+    startDecoders(pictures, decoders);
     const bool ok = uploadPictures(pictures, error);
     for (std::thread& decoder : decoders) decoder.join();
     return ok;
