@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -419,12 +421,45 @@ TEST_F(CaptureRun, FailuresExplainThemselvesAndLeaveNothingBehind) {
         {"--out frames --size 8192x8192", "", 2, "7680x4320 pixels at most"},
         {"--video show.mp4 --size 1001x600", "", 2, "--video wants an even width and height"},
         {"--contact-sheet sheet.png --size 1600x1200", "", 2, "frames of 800x600"},
+        {"--out frames --startup", "", 2, "--startup goes with --bench"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.args, c.env), c.status) << c.args << ": " << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
         EXPECT_EQ(leftovers(), (std::vector<std::string>{"bin", "taken"})) << c.args;
     }
+}
+
+// The start-up figures alone: each key once, each a number, and nothing of the scenes after them;
+// a picture that is missing stops the start-up with its name, before any figure of it.
+TEST_F(CaptureRun, StartupBenchGivesItsFiguresOrTheFirstBadPicture) {
+    auto figuresOf = [](const std::string& text) {
+        std::map<std::string, std::vector<std::string>> figures;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t colon = line.find(": ");
+            if (colon != std::string::npos)
+                figures[line.substr(0, colon)].push_back(line.substr(colon + 2));
+        }
+        return figures;
+    };
+    ASSERT_EQ(run("--bench --startup"), 0) << err;
+    auto figures = figuresOf(readText(dir / "out.txt"));
+    EXPECT_EQ(figures["startup_files"], std::vector<std::string>{"23/23"});
+    for (const char* key : {"startup_rounds", "startup_ms", "startup_floor_ms", "startup_ratio"}) {
+        ASSERT_EQ(figures[key].size(), 1u) << key;
+        char* end = nullptr;
+        const double value = std::strtod(figures[key][0].c_str(), &end);
+        EXPECT_TRUE(*end == '\0' && value > 0) << key << ": '" << figures[key][0] << "'";
+    }
+    EXPECT_EQ(figures.count("fill_rate_mfragments_per_s"), 0u) << "went on to the scenes";
+
+    fs::remove(dir / "data" / "man2.jpg");
+    EXPECT_EQ(run("--bench --startup"), 1);
+    EXPECT_NE(err.find("data/man2.jpg: cannot open"), std::string::npos) << err;
+    figures = figuresOf(readText(dir / "out.txt"));
+    EXPECT_EQ(figures["startup_files"], std::vector<std::string>{"22/23"});
+    EXPECT_EQ(figures.count("startup_ms"), 0u);
 }
 
 // --seconds past the end means to the end, and --jobs beyond what the machine holds is cut down
