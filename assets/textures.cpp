@@ -187,11 +187,13 @@ static const Picture& awaitPicture(Picture* pictures, int slot) {
 
 // The levels as gluBuild2DMipmaps would upload them; rows padded to 4 bytes meet GL's default
 // unpack alignment, so the pixel-store state is not touched.
-static void uploadLevels(const std::vector<MipLevel>& levels, int firstLevel) {
-    for (size_t i = 0; i < levels.size(); ++i) {
-        const MipLevel& level = levels[i];
-        glTexImage2D(GL_TEXTURE_2D, firstLevel + static_cast<GLint>(i), 3, level.width,
-                     level.height, 0, GL_RGB, GL_UNSIGNED_BYTE, level.rgb.data());
+static void uploadMipChain(const Image& image, const std::vector<MipLevel>& below) {
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, image.width, image.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+    for (size_t i = 0; i < below.size(); ++i) {
+        const MipLevel& level = below[i];
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), 3, level.width, level.height, 0,
+                     GL_RGB, GL_UNSIGNED_BYTE, level.rgb.data());
     }
 }
 
@@ -219,9 +221,7 @@ static bool uploadPictures(Picture* pictures, std::string& error) {
         if (picture.scaled) {
             uploaded = uploadScaledAsGlu(picture.levels);
         } else if (!picture.levels.empty() && image.width <= maxSize && image.height <= maxSize) {
-            glTexImage2D(GL_TEXTURE_2D, 0, 3, image.width, image.height, 0, GL_RGB,
-                         GL_UNSIGNED_BYTE, image.pixels.data());
-            uploadLevels(picture.levels, 1);
+            uploadMipChain(image, picture.levels);
             uploaded = true;
         }
         if (!uploaded) {
