@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "assets/data_dir.h"
+#include "assets/heap.h"
 #include "assets/meshes.h"
 #include "assets/textures.h"
 #include "render/blast.h"
@@ -29,6 +30,7 @@ static const Camera kAngledCamera = {-1.5f, 0.5f,  kStraightCamera.z,
 bool initScene(int width, int height, std::string& error) {
     std::string dataDir;
     if (!findDataDir(dataDir, error)) return false;
+    keepLargeBlocksInHeap();
     // The meshes are read on a thread of their own while the pictures decode and upload; neither
     // touches the other's data. A bad mesh file is still the one reported first.
     std::string meshError;
