@@ -27,6 +27,7 @@
 #include "shell/loop.h"
 #include "shell/time_sources.h"
 #include "shell/timeline.h"
+#include "tools/capture/capture.h"
 #include "tools/capture/capture_clock.h"
 #include "tools/capture/icon.h"
 #include "tools/capture/show_run.h"
@@ -131,6 +132,47 @@ TEST(CaptureLoop, FramePassesRunOnTheVirtualClockUntilTheShowEnds) {
         std::vector<int> order;
         for (const SceneSpan& span : spans) order.push_back(span.scene);
         EXPECT_EQ(order, (std::vector<int>{8, 6, 3, 5, 10, 2, 11, 7, 6, 1, 10, 9, 4}));
+    }
+}
+
+// Jobs share a span in runs dealt round robin: every frame goes to one job, each job dealt
+// gets frames (jobs beyond the runs a short span holds are cut), and the shares differ by at most
+// one run, so that no job is left with a scene the others do not have.
+TEST(FrameDeal, RunsCoverTheSpanOnceAndShareItEvenly) {
+    const struct {
+        int first, last, jobs;
+        int run, dealtJobs;
+    } cases[] = {
+        {1, 8335, 4, 4, 4},        // the whole show
+        {4351, 4398, 3, 4, 3},     // 48 frames deep in the show
+        {1, 4, 2, 2, 2},           // too short for runs of 4 for both jobs
+        {1, 5, 3, 1, 3},           //
+        {1, 2, 3, 1, 2},           // fewer frames than jobs
+        {131, 139, 100000, 1, 9},  //
+        {7, 7, 1, 1, 1},           // one frame
+        {1, 1000, 1, 4, 1},        // one job draws all
+    };
+    for (const auto& c : cases) {
+        const FrameDeal deal = dealFrames(c.first, c.last, c.jobs);
+        const std::string label = std::to_string(c.first) + ".." + std::to_string(c.last) + ", " +
+                                  std::to_string(c.jobs) + " jobs";
+        EXPECT_EQ(deal.run, c.run) << label;
+        ASSERT_EQ(deal.jobs, c.dealtJobs) << label;
+        std::vector<int> share(static_cast<size_t>(deal.jobs));
+        int previous = deal.jobs - 1;
+        for (int frame = c.first; frame <= c.last; ++frame) {
+            const int job = dealtJob(deal, frame);
+            ASSERT_TRUE(job >= 0 && job < deal.jobs) << label << ": frame " << frame;
+            ++share[static_cast<size_t>(job)];
+            // A run is whole and goes to the job after the last run's.
+            const bool runStarts = (frame - c.first) % deal.run == 0;
+            ASSERT_EQ(job, runStarts ? (previous + 1) % deal.jobs : previous)
+                << label << ": frame " << frame;
+            previous = job;
+        }
+        const auto [fewest, most] = std::minmax_element(share.begin(), share.end());
+        EXPECT_GE(*fewest, 1) << label;
+        EXPECT_LE(*most - *fewest, deal.run) << label;
     }
 }
 
@@ -289,6 +331,18 @@ TEST_F(CaptureRun, JobsDeepInTheShowMatchOneProcess) {
     for (const std::string& name : names) {
         EXPECT_EQ(readText(dir / "one" / name), readText(dir / "jobs" / name)) << name;
     }
+}
+
+// A video made by jobs is the one process's video, byte for byte, sound included: the jobs' frames
+// reach one encoder in the show's order.
+TEST_F(CaptureRun, JobsVideoIsTheOneProcessVideo) {
+    makeSoundtrack(3.0);
+    ASSERT_EQ(run("--video one.mp4 --from 0.5 --frames 90"), 0) << err;
+    ASSERT_EQ(run("--video jobs.mp4 --from 0.5 --frames 90 --jobs 3"), 0) << err;
+    const std::string one = readText(dir / "one.mp4");
+    ASSERT_GT(one.size(), 0u);
+    EXPECT_TRUE(one == readText(dir / "jobs.mp4"));
+    EXPECT_EQ(leftovers(), (std::vector<std::string>{"jobs.mp4", "one.mp4"}));
 }
 
 // --size: the show scaled by one factor into frames of any size. In scene 6's frame 987 the

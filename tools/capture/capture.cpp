@@ -1,6 +1,8 @@
 #include "tools/capture/capture.h"
 
 #include <GL/gl.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "assets/data_dir.h"
@@ -253,22 +257,40 @@ int usableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// One process's share: frames [first, last] into a PNG directory or an MP4 (video.path set).
-static bool captureFrames(const ShowPlan& plan, int first, int last, const std::string& pngDir,
-                          const VideoRequest* video, int workers, bool progress, bool stateOnly,
-                          CaptureStats* stats, std::string& error) {
+FrameDeal dealFrames(int first, int last, int jobs) {
+    const int count = last - first + 1;
+    FrameDeal deal;
+    deal.first = first;
+    deal.run = std::max(1, std::min(kDealFrames, count / std::max(1, jobs)));
+    deal.jobs = std::max(1, std::min(jobs, (count + deal.run - 1) / deal.run));
+    return deal;
+}
+
+int dealtJob(const FrameDeal& deal, int frame) {
+    return (frame - deal.first) / deal.run % deal.jobs;
+}
+
+// One process's share: the frames of [deal.first, last] dealt to job, to the writer that
+// startWriter starts.
+static bool captureFrames(const ShowPlan& plan, const FrameDeal& deal, int job, int last,
+                          const std::function<bool(std::string&)>& startWriter, bool progress,
+                          bool stateOnly, CaptureStats* stats, std::string& error) {
+    wantedFrames.assign(static_cast<size_t>(last) + 1, 0);
+    int frames = 0, lastWanted = 0;
+    for (int frame = deal.first; frame <= last; ++frame) {
+        if (dealtJob(deal, frame) != job) continue;
+        wantedFrames[static_cast<size_t>(frame)] = 1;
+        lastWanted = frame;
+        ++frames;
+    }
     if (!openShow(plan, error)) return false;
-    const bool started =
-        video ? startVideoWriter(*video, error) : startPngWriter(pngDir, workers, error);
-    if (!started) {
+    if (!startWriter(error)) {
         closeShow();
         return false;
     }
-    wantedFrames.assign(static_cast<size_t>(last) + 1, 0);
-    std::fill(wantedFrames.begin() + first, wantedFrames.end(), 1);
     frameSink = pipelineSink;
     Clock::time_point spanStart;
-    bool ok = runFrames(plan, last, progress, stateOnly, spanStart, error);
+    bool ok = runFrames(plan, lastWanted, progress, stateOnly, spanStart, error);
     if (ok || !stopSignal()) {
         // After a writer's failure too: how ffmpeg ended is the better message.
         ok = finishWriter(error) && ok;
@@ -277,99 +299,121 @@ static bool captureFrames(const ShowPlan& plan, int first, int last, const std::
     }
     closeShow();
     if (stats) {
-        stats->frames = last - first + 1;
+        stats->frames = frames;
         stats->seconds = secondsSince(spanStart);
     }
     return ok;
 }
 
-static bool runFfmpeg(std::vector<std::string> args, std::string& error) {
-    std::string ffmpeg;
-    if (!findProgram("ffmpeg", ffmpeg)) {
-        error = "ffmpeg is not in PATH";
-        return false;
+// size bytes from a job's stream; false at its end, or once a stop is caught.
+static bool readStream(int fd, uint8_t* bytes, size_t size) {
+    while (size > 0) {
+        if (stopSignal()) return false;
+        pollfd readable = {fd, POLLIN, 0};
+        if (poll(&readable, 1, 100) <= 0) continue;  // polled, so that a stop is not missed
+        const ssize_t got = read(fd, bytes, size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes += got;
+        size -= static_cast<size_t>(got);
     }
-    const pid_t child = startChild([&] {
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(ffmpeg.c_str(), argv.data());
-        std::perror("demo-capture: ffmpeg");
-        return 127;
-    });
-    std::vector<int> status;
-    waitChildren({child}, SIGKILL, status);
-    const bool ok = WIFEXITED(status[0]) && WEXITSTATUS(status[0]) == 0;
-    if (!ok) error = "ffmpeg failed joining the spans: " + describeEnd(status[0]);
-    return ok;
+    return true;
 }
 
-// Each job carries the show's state through the frames before its span without drawing them,
-// then draws and writes its span.
+// The frames of a video come back from the jobs, in the order they deal them, to one encoder
+// started as a single process starts it: the same file, byte for byte, with the sound encoded
+// as the frames arrive.
+static bool encodeJobStreams(const FrameDeal& deal, int last, const VideoRequest& whole,
+                             const std::vector<int>& streams, std::string& error) {
+    if (!startVideoWriter(whole, error)) return false;
+    bool ok = true;
+    for (int frame = deal.first; frame <= last && !writerFailed(error); ++frame) {
+        FrameBuffer* buffer = acquireFrameBuffer();
+        buffer->frame = frame;
+        const int fd = streams[static_cast<size_t>(dealtJob(deal, frame))];
+        if (!readStream(fd, buffer->rgb.data(), buffer->rgb.size())) {
+            error = "a job failed";
+            ok = false;
+            break;
+        }
+        submitFrameBuffer(buffer);
+    }
+    if (stopSignal()) {
+        abandonWriter();
+        return false;
+    }
+    // After a writer's failure too: how ffmpeg ended is the better message.
+    return finishWriter(error) && ok;
+}
+
+// Each job carries the show's state through the frames it is not dealt without drawing them,
+// and draws its own: PNG frames it writes itself, a video's frames it streams back.
 static bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan, int first,
                             int last, const StagedOutput& out, const VideoRequest& whole,
                             std::string& error) {
-    const int count = last - first + 1;
-    const int jobs = std::min(request.jobs, count);
-    std::string segmentDir;
+    const FrameDeal deal = dealFrames(first, last, request.jobs);
+    const int jobs = deal.jobs;
+    std::vector<int> streams(static_cast<size_t>(jobs), -1), ends(streams);
     if (request.video) {
-        const std::string pattern = out.temp + "-spans-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (!mkdtemp(name.data())) {
-            error = "cannot make a directory beside " + out.path + ": " + std::strerror(errno);
-            return false;
+        for (int job = 0; job < jobs; ++job) {
+            int fds[2];
+            if (pipe2(fds, O_CLOEXEC) != 0) {
+                error = std::string("cannot make a pipe for a job: ") + std::strerror(errno);
+                for (int fd : streams) close(fd);
+                for (int fd : ends) close(fd);
+                return false;
+            }
+            fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+            streams[static_cast<size_t>(job)] = fds[0];
+            ends[static_cast<size_t>(job)] = fds[1];
         }
-        segmentDir = name.data();
     }
+    // A job runs ahead of the encoder by a few of its runs, within a bound on what it holds.
+    constexpr size_t kStreamBytes = size_t{32} << 20;
+    const int buffers =
+        std::min(3 * deal.run, static_cast<int>(kStreamBytes / std::max<size_t>(1, frameBytes())));
     std::vector<pid_t> children;
     for (int job = 0; job < jobs; ++job) {
-        const int jobFirst = first + static_cast<int>(int64_t{count} * job / jobs);
-        const int jobLast = first + static_cast<int>(int64_t{count} * (job + 1) / jobs) - 1;
-        VideoRequest segment = whole;
-        segment.path = segmentDir + "/" + std::to_string(job) + ".mp4";
-        segment.audioPath.clear();
         children.push_back(startChild([&] {
+            // A job holds its own stream's end alone, so that its end is the stream's end.
+            for (int other = 0; other < jobs; ++other) {
+                if (streams[static_cast<size_t>(other)] >= 0)
+                    close(streams[static_cast<size_t>(other)]);
+                if (other != job && ends[static_cast<size_t>(other)] >= 0)
+                    close(ends[static_cast<size_t>(other)]);
+            }
             const std::string threads = std::to_string(std::max(1, usableCores() / jobs));
             setenv("LP_NUM_THREADS", threads.c_str(), 1);
+            const int end = ends[static_cast<size_t>(job)];
+            const int workers = std::max(1, usableCores() / (2 * jobs));
+            auto startWriter = [&](std::string& failure) {
+                if (!request.video) return startPngWriter(out.temp, workers, failure);
+                startFrameStream(end, buffers);
+                return true;
+            };
             std::string failure;
-            const bool ok = captureFrames(
-                plan, jobFirst, jobLast, out.temp, request.video ? &segment : nullptr,
-                std::max(1, usableCores() / (2 * jobs)), false, true, nullptr, failure);
-            if (ok) return 0;
+            if (captureFrames(plan, deal, job, last, startWriter, false, true, nullptr, failure))
+                return 0;
             if (stopSignal()) return stoppedStatus();
             report(failure);
             return 1;
         }));
     }
+    for (int fd : ends)
+        if (fd >= 0) close(fd);
+    bool ok = !request.video || encodeJobStreams(deal, last, whole, streams, error);
+    // Once the encoder failed the jobs are stopped, before their streams close under them.
+    if (!ok && !stopSignal()) {
+        for (pid_t child : children) kill(child, SIGTERM);
+    }
+    for (int fd : streams)
+        if (fd >= 0) close(fd);
     std::vector<int> statuses;
     waitChildren(children, SIGTERM, statuses);
-    bool ok = !stopSignal();
-    for (int status : statuses) ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!ok) error = "a job failed";
-    if (ok && request.video) {
-        const std::string list = segmentDir + "/spans.txt";
-        FILE* file = std::fopen(list.c_str(), "w");
-        if (file) {
-            // ffmpeg takes these names relative to the list's own directory.
-            for (int job = 0; job < jobs; ++job) std::fprintf(file, "file '%d.mp4'\n", job);
-            std::fclose(file);
-        }
-        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f",
-                                         "concat", "-safe",        "0",         "-i",    list};
-        const std::vector<std::string> soundInput = soundInputArgs(whole);
-        const bool sound = !soundInput.empty();
-        args.insert(args.end(), soundInput.begin(), soundInput.end());
-        args.insert(args.end(), {"-map", "0:v:0"});
-        if (sound) args.insert(args.end(), {"-map", "1:a:0", "-c:a", "aac", "-b:a", "192k"});
-        args.insert(args.end(), {"-c:v", "copy", "-movflags", "+faststart", "-f", "mp4", out.temp});
-        ok = file && runFfmpeg(args, error);
-    }
-    if (!segmentDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(segmentDir, ignored);
-    }
-    return ok;
+    bool jobsOk = !stopSignal();
+    for (int status : statuses) jobsOk = jobsOk && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ok && !jobsOk) error = "a job failed";
+    return ok && jobsOk;
 }
 
 // The exit code of a staged output's end: a stop or a failure removes what was written.
@@ -414,9 +458,13 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
         ok = captureWithJobs(request, plan, first, last, out, video, error);
         measured.seconds = secondsSince(start);
     } else {
-        ok = captureFrames(plan, first, last, out.temp, request.video ? &video : nullptr,
-                           std::max(2, usableCores() / 2), request.progress, false, &measured,
-                           error);
+        auto startWriter = [&](std::string& failure) {
+            return request.video
+                       ? startVideoWriter(video, failure)
+                       : startPngWriter(out.temp, std::max(2, usableCores() / 2), failure);
+        };
+        ok = captureFrames(plan, dealFrames(first, last, 1), 0, last, startWriter, request.progress,
+                           false, &measured, error);
     }
     struct stat info;
     if (ok && request.video && stat(out.temp.c_str(), &info) == 0 && info.st_size == 0) {

@@ -30,6 +30,15 @@ void loadShowPlan(int fps, ShowPlan& plan, std::string& audioPath);
 // Frames [first, last] of the show for a start point and a length (both optional).
 bool captureSpan(const ShowPlan& plan, double fromS, double secondsS, int frames, int& first,
                  int& last, std::string& error);
+// How jobs share frames [first, last]: runs of `run` frames from first on, dealt round robin (run
+// k to job k % jobs), so that each job meets every scene and the frames come out nearly in
+// order. A job carries the state through the others' runs without drawing them.
+constexpr int kDealFrames = 4;  // a run's length, unless the span is too short for every job
+struct FrameDeal {
+    int first, run, jobs;  // jobs: cut to the runs the span holds
+};
+FrameDeal dealFrames(int first, int last, int jobs);
+int dealtJob(const FrameDeal& deal, int frame);  // 0 .. deal.jobs - 1
 // Processors this process may run on (taskset narrows them); the jobs and writers are sized by it.
 int usableCores();
 int runCapture(const CaptureRequest& request, CaptureStats* stats);  // exit code; errors on stderr

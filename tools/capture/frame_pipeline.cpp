@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -25,7 +26,7 @@
 
 extern char** environ;
 
-enum class WriterKind { Png, Video };
+enum class WriterKind { Png, Video, Stream };
 
 constexpr int kEncoderNice = 10;  // niceness of ffmpeg and of the png writers
 
@@ -43,7 +44,7 @@ static struct {
 static WriterKind writerKind;
 static std::vector<std::thread> writers;
 static std::string pngDir;
-static int ffmpegInput = -1;  // our end of the pipe to ffmpeg's stdin
+static int ffmpegInput = -1;  // our end of the pipe to ffmpeg's stdin, or the frame stream
 static pid_t ffmpegPid = -1;
 
 static void resetPool(int buffers) {
@@ -123,6 +124,18 @@ static void videoWriterMain() {
                 std::memcpy(&topFirst[y * row], &frame->rgb[(frameHeight - 1 - y) * row], row);
             }
             writeAll(ffmpegInput, topFirst.data(), topFirst.size(), error);
+        }
+        giveBack(frame, error);
+    }
+}
+
+static void streamWriterMain() {
+    pthread_setname_np(pthread_self(), "stream writer");
+    while (FrameBuffer* frame = takeQueued()) {
+        std::string error;
+        if (!failedAlready() &&
+            !writeAll(ffmpegInput, frame->rgb.data(), frame->rgb.size(), error)) {
+            error = "the capture stopped reading this job's frames";
         }
         giveBack(frame, error);
     }
@@ -226,6 +239,14 @@ bool startVideoWriter(const VideoRequest& request, std::string& error) {
     resetPool(4);
     writers.emplace_back(videoWriterMain);
     return true;
+}
+
+void startFrameStream(int fd, int buffers) {
+    signal(SIGPIPE, SIG_IGN);  // a parent that stopped reading shows as EPIPE
+    ffmpegInput = fd;
+    writerKind = WriterKind::Stream;
+    resetPool(std::max(2, buffers));
+    writers.emplace_back(streamWriterMain);
 }
 
 FrameBuffer* acquireFrameBuffer() {

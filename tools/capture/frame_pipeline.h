@@ -24,6 +24,9 @@ struct VideoRequest {
 // Frame n goes to dir/NNNNNN.png.
 bool startPngWriter(const std::string& dir, int workers, std::string& error);
 bool startVideoWriter(const VideoRequest& request, std::string& error);
+// Each frame's bytes as read (bottom row first) to fd in the order submitted, through `buffers`
+// buffers; finishWriter closes fd. A job's frames go to its parent this way.
+void startFrameStream(int fd, int buffers);
 FrameBuffer* acquireFrameBuffer();           // blocks until a writer has given one back
 void submitFrameBuffer(FrameBuffer* frame);  // the video writer takes them in this order
 bool writerFailed(std::string& error);  // the first error of a writer; frames after it are dropped

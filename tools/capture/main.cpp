@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "tools/capture/bench.h"
 #include "tools/capture/capture.h"
@@ -64,7 +63,7 @@ static int64_t availableMemory() {
 
 // The jobs asked for, or fewer with a line saying why.
 static int capJobs(int jobs) {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = usableCores();
     const int64_t memory = availableMemory();
     const int64_t fit = memory < 0 ? jobs : std::max<int64_t>(1, memory / kJobBytes);
     const int limit = static_cast<int>(std::min<int64_t>(cores, fit));
