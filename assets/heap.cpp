@@ -2,12 +2,11 @@
 
 #include <malloc.h>
 
-// Above every block the start-up allocates but a forged picture's; glibc takes at most 32 MB.
-// Setting it also stops glibc from moving the threshold by itself.
-constexpr int kMapThresholdBytes = 16 << 20;
-
 void keepLargeBlocksInHeap() {
 #if defined(__GLIBC__)
+    // Above every block the start-up allocates but a forged picture's; glibc takes at most 32
+    // MB. Setting it also stops glibc from moving the threshold by itself.
+    constexpr int kMapThresholdBytes = 16 << 20;
     mallopt(M_MMAP_THRESHOLD, kMapThresholdBytes);
 #endif
 }
