@@ -147,11 +147,13 @@ static bool handedOver(int slot) {
     return handover.done[slot];
 }
 
-// The processors this process may run on; taskset narrows them.
+// The processors this process may run on; taskset narrows them. A browser has no affinity.
 static int usableProcessors() {
+#if defined(__linux__)
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
         return std::max(1, CPU_COUNT(&allowed));
+#endif
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
