@@ -2,7 +2,6 @@
 
 #include <GL/glu.h>
 #include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,7 @@
 #include "assets/jpeg.h"
 #include "assets/mip_levels.h"
 #include "assets/scaled_upload.h"
+#include "platform/processors.h"
 
 GLuint textureIds[kTextureSlotCount];
 
@@ -145,16 +145,6 @@ static void decodeAndHandOver(Picture* pictures, int slot) {
 static bool handedOver(int slot) {
     std::lock_guard<std::mutex> hold(handover.lock);
     return handover.done[slot];
-}
-
-// The processors this process may run on; taskset narrows them. A browser has no affinity.
-static int usableProcessors() {
-#if defined(__linux__)
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-        return std::max(1, CPU_COUNT(&allowed));
-#endif
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 // Pictures are independent, so a few threads take them in decode order; only the decoding and

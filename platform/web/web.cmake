@@ -20,9 +20,10 @@ file(GLOB WEB_CORE_SOURCES CONFIGURE_DEPENDS
 list(REMOVE_ITEM WEB_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/shell/main.cpp ${CMAKE_SOURCE_DIR}/platform/web/main.cpp
   ${CMAKE_SOURCE_DIR}/assets/scaled_upload_gl11.cpp)
-# The deterministic mode runs the capture tool's own show run and virtual clock.
+# The deterministic mode runs the capture tool's own show run and virtual clock; the texture
+# loader counts the processors.
 list(APPEND WEB_CORE_SOURCES
-  tools/capture/show_run.cpp tools/capture/capture_clock.cpp)
+  tools/capture/show_run.cpp tools/capture/capture_clock.cpp platform/processors.cpp)
 add_library(web_core STATIC ${WEB_CORE_SOURCES})
 # The layer's GL/gl.h and GL/glu.h come before Emscripten's, whose GL is its legacy emulation.
 target_include_directories(web_core BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/gles2/include)

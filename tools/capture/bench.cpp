@@ -17,6 +17,7 @@
 
 #include "assets/data_dir.h"
 #include "assets/file_read.h"
+#include "platform/processors.h"
 #include "render/frame_state.h"
 #include "tools/capture/child_process.h"
 #include "tools/capture/stop_signal.h"
@@ -396,7 +397,7 @@ int runBench(const CaptureRequest& span, bool startupOnly) {
         std::fprintf(stderr, "demo-capture: %s\n", error.c_str());
         return 2;
     }
-    add("cores", std::to_string(usableCores()));
+    add("cores", std::to_string(usableProcessors()));
     add("fps", std::to_string(span.fps));
     add("frames", std::to_string(last - first + 1));
     std::printf("frame_size: %dx%d\n", frameWidth, frameHeight);

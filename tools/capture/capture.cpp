@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,10 +16,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "assets/data_dir.h"
 #include "music/music.h"
+#include "platform/processors.h"
 #include "render/frame_state.h"
 #include "tools/capture/child_process.h"
 #include "tools/capture/contact_sheet.h"
@@ -250,13 +249,6 @@ static void pipelineSink(int frame) {
     submitFrameBuffer(buffer);
 }
 
-int usableCores() {
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-        return std::max(1, CPU_COUNT(&allowed));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 FrameDeal dealFrames(int first, int last, int jobs) {
     const int count = last - first + 1;
     FrameDeal deal;
@@ -382,10 +374,10 @@ static bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan,
                 if (other != job && ends[static_cast<size_t>(other)] >= 0)
                     close(ends[static_cast<size_t>(other)]);
             }
-            const std::string threads = std::to_string(std::max(1, usableCores() / jobs));
+            const std::string threads = std::to_string(std::max(1, usableProcessors() / jobs));
             setenv("LP_NUM_THREADS", threads.c_str(), 1);
             const int end = ends[static_cast<size_t>(job)];
-            const int workers = std::max(1, usableCores() / (2 * jobs));
+            const int workers = std::max(1, usableProcessors() / (2 * jobs));
             auto startWriter = [&](std::string& failure) {
                 if (!request.video) return startPngWriter(out.temp, workers, failure);
                 startFrameStream(end, buffers);
@@ -461,7 +453,7 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
         auto startWriter = [&](std::string& failure) {
             return request.video
                        ? startVideoWriter(video, failure)
-                       : startPngWriter(out.temp, std::max(2, usableCores() / 2), failure);
+                       : startPngWriter(out.temp, std::max(2, usableProcessors() / 2), failure);
         };
         ok = captureFrames(plan, dealFrames(first, last, 1), 0, last, startWriter, request.progress,
                            false, &measured, error);

@@ -38,9 +38,7 @@ struct FrameDeal {
     int first, run, jobs;  // jobs: cut to the runs the span holds
 };
 FrameDeal dealFrames(int first, int last, int jobs);
-int dealtJob(const FrameDeal& deal, int frame);  // 0 .. deal.jobs - 1
-// Processors this process may run on (taskset narrows them); the jobs and writers are sized by it.
-int usableCores();
+int dealtJob(const FrameDeal& deal, int frame);                      // 0 .. deal.jobs - 1
 int runCapture(const CaptureRequest& request, CaptureStats* stats);  // exit code; errors on stderr
 int runContactSheet(const std::string& path, int fps);
 // DIR/48x48.png and the other kIconSizes, from the middle of scene kIconScene's first appearance.

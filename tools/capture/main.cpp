@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/processors.h"
 #include "tools/capture/bench.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/show_run.h"
@@ -63,7 +64,7 @@ static int64_t availableMemory() {
 
 // The jobs asked for, or fewer with a line saying why.
 static int capJobs(int jobs) {
-    const int cores = usableCores();
+    const int cores = usableProcessors();
     const int64_t memory = availableMemory();
     const int64_t fit = memory < 0 ? jobs : std::max<int64_t>(1, memory / kJobBytes);
     const int limit = static_cast<int>(std::min<int64_t>(cores, fit));
