@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "assets/mip_levels.h"
+#include "gles2/mip_levels.h"
 
 // levels: from buildMipLevels, level 0 at GLU's sides. False when nothing was uploaded and
 // gluBuild2DMipmaps is to be called instead (GL takes a smaller size than those levels have).

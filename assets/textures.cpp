@@ -14,8 +14,8 @@
 #include "assets/data_dir.h"
 #include "assets/file_read.h"
 #include "assets/jpeg.h"
-#include "assets/mip_levels.h"
 #include "assets/scaled_upload.h"
+#include "gles2/mip_levels.h"
 #include "platform/processors.h"
 
 GLuint textureIds[kTextureSlotCount];

@@ -75,3 +75,7 @@ bool loadEs2Api(GetProcAddress getProcAddress, std::string& error) {
     }
     return true;
 }
+
+void clearEs2Api() {
+    es2 = Es2Api{};
+}

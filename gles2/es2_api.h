@@ -71,9 +71,12 @@ struct Es2Api {
     void (*viewport)(GLint x, GLint y, GLsizei width, GLsizei height);
 };
 
-extern Es2Api es2;  // filled by loadEs2Api; read only by the layer
+extern Es2Api es2;  // filled by loadEs2Api, emptied by clearEs2Api; read only by the layer
 
 using GetProcAddress = void* (*)(const char* name);
 
 // Fills every entry by its ES name ("glDrawArrays", ...); false, naming the first that is missing.
 bool loadEs2Api(GetProcAddress getProcAddress, std::string& error);
+// Every entry null again, once the context they belong to is going: a late call faults at once
+// instead of drawing into a dead context.
+void clearEs2Api();

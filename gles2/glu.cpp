@@ -1,10 +1,10 @@
 // The GLU routines of include/GL/glu.h on the layer: the numbers come from glu_math.cpp and
-// assets/mip_levels.cpp.
+// mip_levels.cpp.
 #include <GL/glu.h>
 
-#include "assets/mip_levels.h"
 #include "gles2/glu_math.h"
 #include "gles2/layer.h"
+#include "gles2/mip_levels.h"
 
 void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
     double m[16];

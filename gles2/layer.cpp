@@ -315,6 +315,7 @@ void stopGles2Layer() {
     layer.buffer = 0;
     std::vector<Vertex>().swap(layer.sent);
     std::vector<Vertex>().swap(layer.batch);
+    clearEs2Api();
 }
 
 void multiplyCurrentMatrix(const GLfloat (&m)[16]) {

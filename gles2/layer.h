@@ -11,7 +11,9 @@
 // With a fresh ES 2 context current: fills the table, builds the shaders and the vertex buffer,
 // and puts every GL 1.1 state of the layer at GL's initial values. error says what failed.
 bool startGles2Layer(GetProcAddress getProcAddress, std::string& error);
-void stopGles2Layer();  // with the same context still current; frees the shaders and the buffer
+// With the same context still current: frees the shaders and the buffer, and empties the table
+// of ES entry points.
+void stopGles2Layer();
 
 // Multiplies the current matrix by m (column-major) on the right, as glMultMatrixf would.
 void multiplyCurrentMatrix(const GLfloat (&m)[16]);

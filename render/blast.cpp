@@ -13,13 +13,18 @@
 #include "render/overlay.h"
 #include "render/screen_quad.h"
 
-uint32_t randomState = 1;
+BlastState blastState;
+
+void resetBlastState() {
+    blastState = BlastState{};
+}
 
 constexpr int kSpritesPerPass = 10;
 
 int nextRandom() {
-    randomState = randomState * 214013u + 2531011u;
-    return static_cast<int>((randomState >> 16) & 0x7FFFu);
+    uint32_t& state = blastState.randomState;
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFFu);
 }
 
 static const QuadCorners kSpriteQuad = {

@@ -1,6 +1,5 @@
 #include "render/frame_state.h"
 
-constexpr int kFirstScene = 8;
 constexpr float kFirstSpinAngle = 0.3f;
 
 int sceneId = kFirstScene;

@@ -3,11 +3,12 @@
 #pragma once
 
 constexpr int kSceneCount = 11;  // scenes are numbered 1 .. kSceneCount
+constexpr int kFirstScene = 8;   // the scene the show opens with, before the timeline's first row
 
 extern int sceneId;      // scene drawn next, 1..11; written by updateTimeline and resetFrameState
 extern float fadeLevel;  // 0 black .. about 1; +0.1 per applyCamera, 0 on a scene change
 extern float spinAngle;  // degrees, never wrapped; + 2 * frameStep per frame, by renderFrame
 extern float frameStep;  // last frame's length in units of 75 ms; written by the main loop
 
-// Back to the values the show starts with: scene 8, fade 0, angle 0.3, step 0.
+// Back to the values the show starts with: kFirstScene, fade 0, angle 0.3, step 0.
 void resetFrameState();

@@ -22,8 +22,11 @@
 #include "render/overlay.h"
 #include "render/screen_quad.h"
 
-int faceTexture = kSlotFirstFace;
-int faceFrameCounter = 0;
+ObjectsState objectsState;
+
+void resetObjectsState() {
+    objectsState = ObjectsState{};
+}
 
 static const QuadCorners kBackdropQuad = {
     {-1.5f, -1.5f}, {-1.5f, 1.5f}, {1.5f, 1.5f}, {1.5f, -1.5f}};
@@ -79,11 +82,12 @@ void wireLayer() {
 // One more call on the current picture; every third call moves on to the next face, after the
 // last back to the first.
 static void advanceFlipBook() {
-    faceFrameCounter = faceFrameCounter + 1;
-    if (faceFrameCounter > 2) {
-        faceTexture = faceTexture + 1;
-        if (faceTexture > kSlotLastFace) faceTexture = kSlotFirstFace;
-        faceFrameCounter = 0;
+    ObjectsState& book = objectsState;
+    book.faceFrameCounter = book.faceFrameCounter + 1;
+    if (book.faceFrameCounter > 2) {
+        book.faceTexture = book.faceTexture + 1;
+        if (book.faceTexture > kSlotLastFace) book.faceTexture = kSlotFirstFace;
+        book.faceFrameCounter = 0;
     }
 }
 
@@ -99,7 +103,7 @@ void faceLayer() {
     glRotatef(spinAngle, 0.0f, 0.0f, 1.0f);
     glScalef(0.2f, 0.2f, 0.2f);
     advanceFlipBook();
-    bindSlot(faceTexture);
+    bindSlot(objectsState.faceTexture);
     drawMeshSetSolid(setBla);
 
     // The backdrop, opaque and depth-tested: it shows only around the face. 10 behind the screen

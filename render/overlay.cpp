@@ -14,8 +14,11 @@
 #include "render/frame_state.h"
 #include "render/screen_quad.h"
 
-Strobe strobe1 = {1.0f, 0};
-Strobe strobe2 = {1.0f, 0};
+OverlayState overlayState;
+
+void resetOverlayState() {
+    overlayState = OverlayState{};
+}
 
 // The two strobes differ only in these; "below" and "above" are strict.
 struct StrobeRule {
@@ -86,8 +89,8 @@ static void drawStrobeQuad(Strobe& strobe, void (*advance)(Strobe&, float)) {
 }
 
 void drawStrobe() {
-    drawStrobeQuad(strobe1, advanceStrobe1);
+    drawStrobeQuad(overlayState.strobe1, advanceStrobe1);
 }
 void drawStrobe2() {
-    drawStrobeQuad(strobe2, advanceStrobe2);
+    drawStrobeQuad(overlayState.strobe2, advanceStrobe2);
 }

@@ -7,8 +7,14 @@ struct Strobe {
     int rising;   // 0 falling, 1 rising
 };
 
-extern Strobe strobe1;  // drawn by drawStrobe, the last layer of every scene
-extern Strobe strobe2;  // drawn by drawStrobe2, scene 8 only
+// What the strobes carry from frame to frame.
+struct OverlayState {
+    Strobe strobe1 = {1.0f, 0};  // drawn by drawStrobe, the last layer of every scene
+    Strobe strobe2 = {1.0f, 0};  // drawn by drawStrobe2, scene 8 only
+};
+extern OverlayState overlayState;  // written only by the strobes and resetOverlayState
+
+void resetOverlayState();  // both strobes back to the show's start: level 1, falling
 
 // A textured quad on the screen plane (kScreenDepth) in grey fadeLevel; blends with the caller's
 // factors.

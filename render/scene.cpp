@@ -124,3 +124,11 @@ void renderFrame() {
     }
     spinAngle = spinAngle + 2.0f * frameStep;
 }
+
+void rewindShowState() {
+    resetFrameState();
+    resetOverlayState();
+    resetTowerState();
+    resetObjectsState();
+    resetBlastState();
+}

@@ -12,3 +12,6 @@ void setInitialGlState(int width, int height);  // the GL part of initScene alon
 void setProjection(int width, int height);
 void applyCamera();  // raises fadeLevel, loads the scene's camera into the modelview matrix
 void renderFrame();  // clears, draws the layers of sceneId, advances spinAngle
+// The frame state and every value a layer family carries from frame to frame (strobes, column,
+// flip-book, random source) back to the show's start. GL state is not touched.
+void rewindShowState();

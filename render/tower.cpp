@@ -13,7 +13,11 @@
 #include "render/overlay.h"
 #include "render/screen_quad.h"
 
-float scrollOffset = 0.0f;
+TowerState towerState;
+
+void resetTowerState() {
+    towerState = TowerState{};
+}
 
 static const QuadCorners kSwirlQuad = {{-3.0f, -1.5f}, {-1.5f, 1.5f}, {1.5f, 3.0f}, {1.5f, -1.5f}};
 static const QuadCorners kColumnQuad = {{-1.5f, -1.5f}, {-1.5f, 1.5f}, {1.5f, 1.5f}, {1.5f, -1.5f}};
@@ -67,9 +71,9 @@ static void drawColumn() {
     glLoadIdentity();
     glScalef(0.5f, 1.3f, 1.0f);
     glTranslatef(5.5f, 0.0f, -6.0f);
-    glTranslatef(0.0f, scrollOffset, 0.0f);
-    const float advanced = scrollOffset + 0.04f;
-    scrollOffset = advanced > 9.0f ? 2.0f : advanced;
+    glTranslatef(0.0f, towerState.scrollOffset, 0.0f);
+    const float advanced = towerState.scrollOffset + 0.04f;
+    towerState.scrollOffset = advanced > 9.0f ? 2.0f : advanced;
     grey(0.1f);  // not scaled by fadeLevel: the column shows from the first frame
     float d = -2.0f;
     for (int k = 0; k < 26; ++k) {

@@ -1,6 +1,7 @@
 #include "shell/timeline.h"
 
 #include "render/frame_state.h"
+#include "render/scene.h"
 #include "shell/time_sources.h"
 
 int showFinished;
@@ -19,7 +20,7 @@ void updateTimeline() {
     if (sceneId != previousScene) fadeLevel = 0.0f;
 }
 
-void rewindTimeline() {
+void rewindShow() {
     showFinished = 0;
-    resetFrameState();
+    rewindShowState();
 }

@@ -25,12 +25,12 @@
 #include "render/frame_state.h"
 #include "scratch_dir.h"
 #include "shell/loop.h"
+#include "shell/show_run.h"
 #include "shell/time_sources.h"
 #include "shell/timeline.h"
+#include "shell/virtual_clock.h"
 #include "tools/capture/capture.h"
-#include "tools/capture/capture_clock.h"
 #include "tools/capture/icon.h"
-#include "tools/capture/show_run.h"
 
 namespace fs = std::filesystem;
 

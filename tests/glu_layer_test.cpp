@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "assets/mip_levels.h"
 #include "gles2/glu_math.h"
+#include "gles2/mip_levels.h"
 
 #include "gl_context.h"
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "render/frame_state.h"
+#include "shell/show_run.h"
+#include "shell/virtual_clock.h"
 #include "tools/capture/capture.h"
-#include "tools/capture/capture_clock.h"
 #include "tools/capture/frame_pipeline.h"
-#include "tools/capture/show_run.h"
 #include "tools/sheet_image.h"
 
 namespace golden {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/textures.h"
@@ -19,13 +20,6 @@
 #include "render/scene.h"
 #include "render/swirls.h"
 #include "render/tower.h"
-
-static void resetShowState() {
-    resetFrameState();
-    strobe1 = {1.0f, 0};
-    strobe2 = {1.0f, 0};
-    randomState = 1;
-}
 
 static void uploadPicture(int slot, int width, int height, const uint8_t* rgb) {
     glBindTexture(GL_TEXTURE_2D, textureIds[slot]);
@@ -173,10 +167,10 @@ class LayerState : public GlContextTest, public ::testing::WithParamInterface<St
 
 TEST_P(LayerState, LeavesWhatTheNextLayerInherits) {
     const StateCase& c = GetParam();
-    resetShowState();
+    rewindShowState();
     fadeLevel = 0.5f;
-    strobe1 = {0.8f, 1};
-    strobe2 = {0.7f, 1};
+    overlayState.strobe1 = {0.8f, 1};
+    overlayState.strobe2 = {0.7f, 1};
     glGenTextures(kTextureSlotCount, textureIds);
     GLuint foreignTexture;
     glGenTextures(1, &foreignTexture);
@@ -420,7 +414,7 @@ TEST_F(GlContextTest, SwirlsSendTwoFansAndTheirOverlay) {
     constexpr double kRange = 100;
     for (const SwirlCase& c : swirlCases) {
         SCOPED_TRACE(c.name);
-        resetShowState();
+        rewindShowState();
         fadeLevel = 0.5f;
         spinAngle = 100.0f;  // a step of 10 degrees, so every quad of a fan stands apart
         std::vector<SentQuad> expected;
@@ -496,11 +490,11 @@ TEST_F(GlContextTest, OverlayStrobesAndBlastSendTheirQuads) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        resetShowState();
+        rewindShowState();
         fadeLevel = 0.5f;
         frameStep = 1.0f;
-        strobe1 = {0.65f, 0};
-        strobe2 = {0.65f, 0};
+        overlayState.strobe1 = {0.65f, 0};
+        overlayState.strobe2 = {0.65f, 0};
         std::vector<SentQuad> expected, got;
         c.expect(expected, 0.5);
         std::string error;
@@ -513,7 +507,7 @@ TEST_F(GlContextTest, OverlayStrobesAndBlastSendTheirQuads) {
 // Sequences
 
 TEST(RandomSource, FollowsTheRuntimeSequenceFromOne) {
-    randomState = 1;
+    blastState.randomState = 1;
     const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
     for (int n : expected) EXPECT_EQ(nextRandom(), n);
 }
@@ -521,12 +515,12 @@ TEST(RandomSource, FollowsTheRuntimeSequenceFromOne) {
 using BlastSequence = GlContextTest;
 
 TEST_F(BlastSequence, EachCallTakesFortyNumbers) {
-    resetShowState();
+    rewindShowState();
     glGenTextures(kTextureSlotCount, textureIds);
     blastLayer();
-    const uint32_t afterOne = randomState;
+    const uint32_t afterOne = blastState.randomState;
     EXPECT_EQ(nextRandom(), 28703) << "the 41st number";
-    randomState = afterOne;
+    blastState.randomState = afterOne;
     blastLayer();
     EXPECT_EQ(nextRandom(), 19629) << "the 81st number";
 }
@@ -627,7 +621,7 @@ TEST_F(LayerPixels, OverlayMultipliesOrAddsItsPictureTimesFade) {
 TEST_F(LayerPixels, SwirlPassesShowTheirPicturesUnderTheirMask) {
     setInitialGlState(800, 600);
     for (const SwirlCase& c : swirlCases) {
-        resetShowState();
+        rewindShowState();
         fadeLevel = 1.0f;
         fillSlots({{c.pass1Slot, {255, 0, 0}},
                    {c.pass2Slot, {0, 255, 0}},
@@ -659,7 +653,7 @@ TEST_F(LayerPixels, SwirlWindsOpenAsTheAngleGrows) {
     std::vector<uint8_t> frames[2];
     const float angles[2] = {0.3f, 200.0f};
     for (int i = 0; i < 2; ++i) {
-        resetShowState();
+        rewindShowState();
         fadeLevel = 0.3f;
         spinAngle = angles[i];
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -678,7 +672,7 @@ TEST_F(LayerPixels, SceneEightsFirstFrameIsDimmedByBothStrobes) {
     setInitialGlState(800, 600);
     fillSlots({});  // the blast adds nothing: only the strobes change the white frame
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    resetShowState();
+    rewindShowState();
     frameStep = 2.0f;  // each strobe falls from 1 to 0.6666666
     renderFrame();
     for (Pixel got : {readPixel(400, 300), readPixel(0, 0), readPixel(799, 599)}) {
@@ -693,7 +687,7 @@ TEST_F(LayerPixels, SceneEightsFirstFrameIsDimmedByBothStrobes) {
 TEST_F(LayerPixels, SceneEightsFirstFrameKeepsOnlyTheFirstSprite) {
     setInitialGlState(800, 600);
     fillSlots({{10, {255, 0, 0}}, {16, {0, 255, 0}}, {15, {0, 0, 255}}});
-    resetShowState();
+    rewindShowState();
     renderFrame();
     const Pixel first = readPixel(400, 300);
     EXPECT_TRUE(near(first, {3, 0, 25}, 2))
@@ -702,4 +696,37 @@ TEST_F(LayerPixels, SceneEightsFirstFrameKeepsOnlyTheFirstSprite) {
     const Pixel second = readPixel(400, 300);
     EXPECT_TRUE(second.r >= 45 && second.g >= 15 && near({0, 0, second.b}, {0, 0, 51}, 3))
         << "ten sprites at 0.2 x 0.1, ten at 0.2 x 0.04, overlay at 0.2, got " << describe(second);
+}
+
+// Every value a layer carries from frame to frame moves in some scene; one rewind brings all of
+// them back, so that a show run again from its start (a test, a plan, a seek) meets the first
+// frame's values.
+TEST_F(LayerPixels, RewindBringsBackEveryCarriedValue) {
+    setInitialGlState(800, 600);
+    fillSlots({});
+    rewindShowState();
+    frameStep = 1.5f;
+    for (int scene = 1; scene <= kSceneCount; ++scene) {
+        sceneId = scene;
+        for (int frame = 0; frame < 4; ++frame) renderFrame();
+    }
+    const OverlayState startStrobes;
+    ASSERT_NE(overlayState.strobe1.level, startStrobes.strobe1.level) << "no scene moved strobe 1";
+    ASSERT_NE(towerState.scrollOffset, TowerState{}.scrollOffset) << "no scene moved the column";
+    ASSERT_NE(blastState.randomState, BlastState{}.randomState) << "no scene drew a random";
+
+    rewindShowState();
+    EXPECT_EQ(sceneId, kFirstScene);
+    EXPECT_EQ(fadeLevel, 0.0f);
+    EXPECT_EQ(spinAngle, 0.3f);
+    EXPECT_EQ(frameStep, 0.0f);
+    for (const auto& [got, name] : {std::pair{overlayState.strobe1, "strobe 1"},
+                                    std::pair{overlayState.strobe2, "strobe 2"}}) {
+        EXPECT_EQ(got.level, 1.0f) << name;
+        EXPECT_EQ(got.rising, 0) << name;
+    }
+    EXPECT_EQ(towerState.scrollOffset, 0.0f);
+    EXPECT_EQ(objectsState.faceTexture, kSlotFirstFace);
+    EXPECT_EQ(objectsState.faceFrameCounter, 0);
+    EXPECT_EQ(blastState.randomState, 1u);
 }

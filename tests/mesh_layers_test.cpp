@@ -138,11 +138,8 @@ protected:
         if (HasFatalFailure()) return;
         setInitialGlState(800, 600);
         makeSlotTextures();
+        rewindShowState();
         fadeLevel = 0.5f;
-        spinAngle = 0.3f;
-        scrollOffset = 0.0f;
-        faceTexture = 11;
-        faceFrameCounter = 0;
         for (MeshSet* set : {&setObj1, &setObj2, &setObj3, &setBla}) clearSet(*set);
     }
     void TearDown() override {
@@ -274,7 +271,7 @@ TEST_F(MeshLayersTest, ColumnScrollsPerCallAndStandsAtTheOffsetFoundOnEntry) {
     const float stepSum = -52.0f + 325.0f * 0.03f;
     std::vector<float> used;
     for (int call = 1; call <= 226 + 2 * 176 + 1; ++call) {
-        const float entry = scrollOffset;
+        const float entry = towerState.scrollOffset;
         used.push_back(entry);
         towerLayer();
         GLfloat m[16];
@@ -404,7 +401,7 @@ TEST_F(MeshLayersTest, WireSolidPassDrawsWithTheFrameBeforesGreyAndDepthTest) {
 
     // Right after the set-up the depth test is on; from the second frame on the ember layer has
     // turned it off. A strobe at 1 keeps the inherited colour white in both frames.
-    strobe1 = {1.0f, 0};
+    overlayState.strobe1 = {1.0f, 0};
     sceneId = 7;
     renderFrame();
     GLdouble modelview[16], projection[16], x, y, z;
@@ -423,7 +420,7 @@ TEST_F(MeshLayersTest, WireSolidPassDrawsWithTheFrameBeforesGreyAndDepthTest) {
         << second.b;
 
     // Scene 11 comes before scene 7 on the timeline; its strobe's grey colours the solid pass.
-    strobe1 = {0.8f, 1};
+    overlayState.strobe1 = {0.8f, 1};
     sceneId = 11;
     renderFrame();
     sceneId = 7;
@@ -451,7 +448,7 @@ TEST_F(MeshLayersTest, FaceShowsEachFlipBookPictureForThreeCalls) {
         const int seen = p.r > 150 ? 11 : p.g > 150 ? 12 : p.b > 150 ? 13 : 0;
         EXPECT_EQ(seen, shown[call])
             << "call " << call + 1 << ": pixel " << p.r << ", " << p.g << ", " << p.b;
-        EXPECT_EQ(faceTexture, shown[call]) << "call " << call + 1;
+        EXPECT_EQ(objectsState.faceTexture, shown[call]) << "call " << call + 1;
         EXPECT_NEAR(p.r + p.g + p.b, 184, 2) << "call " << call + 1 << ": grey fade * 0.72";
     }
 }

@@ -5,7 +5,7 @@
 
 #include <emscripten/html5.h>
 
-#include "platform/web/page.h"
+#include "platform/web/webgl.h"
 #include "platform/window.h"
 
 static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE offscreenContext;

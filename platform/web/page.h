@@ -3,14 +3,11 @@
 // Main thread (the page's only one).
 #pragma once
 
-#include <emscripten/html5.h>
+#include <cstdint>
 
 // Calls pass once per frame the browser displays, until pass returns false; returns at once.
 void runOnAnimationFrames(bool (*pass)());
-// A WebGL 1 context on the page's canvas at this size, made current, with the GL 1.1 layer of
-// gles2/ started on it; 0, with platformError(), when the browser gives none or the layer fails.
-// keepFrame: the drawing buffer is kept after it is shown, for read-backs.
-EMSCRIPTEN_WEBGL_CONTEXT_HANDLE makeWebGlContext(int width, int height, bool keepFrame);
-void releaseWebGlContext(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context);  // the layer, then the context
+// The position the page's script reads as _pagePlaybackPosition(): the timeline's own source.
+void publishPlaybackPosition(uint32_t (*position)());
 void reportFrameShown(int frame);  // the deterministic mode has drawn its frame
 void reportShowEnded();            // Escape or the end: the page offers to play again

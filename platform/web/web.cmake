@@ -18,12 +18,10 @@ target_link_libraries(web_libraries INTERFACE
 file(GLOB WEB_CORE_SOURCES CONFIGURE_DEPENDS
   platform/web/*.cpp shell/*.cpp music/*.cpp assets/*.cpp render/*.cpp gles2/*.cpp)
 list(REMOVE_ITEM WEB_CORE_SOURCES
-  ${CMAKE_SOURCE_DIR}/shell/main.cpp ${CMAKE_SOURCE_DIR}/platform/web/main.cpp
+  ${CMAKE_SOURCE_DIR}/shell/main.cpp ${CMAKE_SOURCE_DIR}/shell/page_main.cpp
   ${CMAKE_SOURCE_DIR}/assets/scaled_upload_gl11.cpp)
-# The deterministic mode runs the capture tool's own show run and virtual clock; the texture
-# loader counts the processors.
-list(APPEND WEB_CORE_SOURCES
-  tools/capture/show_run.cpp tools/capture/capture_clock.cpp platform/processors.cpp)
+# The texture loader counts the processors.
+list(APPEND WEB_CORE_SOURCES platform/processors.cpp)
 add_library(web_core STATIC ${WEB_CORE_SOURCES})
 # The layer's GL/gl.h and GL/glu.h come before Emscripten's, whose GL is its legacy emulation.
 target_include_directories(web_core BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/gles2/include)
@@ -41,7 +39,7 @@ foreach(file index.html page.js page.css)
   configure_file(${CMAKE_SOURCE_DIR}/platform/web/${file} ${DEMO_WEB_OUTPUT}/${file} COPYONLY)
 endforeach()
 
-add_executable(demo platform/web/main.cpp)
+add_executable(demo shell/page_main.cpp)
 target_link_libraries(demo PRIVATE web_core)
 target_link_options(demo PRIVATE ${DEMO_WEB_LINK_OPTIONS})
 set_target_properties(demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DEMO_WEB_OUTPUT})

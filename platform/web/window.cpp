@@ -11,6 +11,7 @@
 
 #include "gles2/layer.h"
 #include "platform/web/page.h"
+#include "platform/web/webgl.h"
 
 static WindowProc windowProc;
 static EMSCRIPTEN_WEBGL_CONTEXT_HANDLE glContext;
@@ -169,6 +170,17 @@ void shutdownPlatform() {
 }
 
 void pinLoadedLibraries() {}
+
+static uint32_t (*shownPosition)();
+
+// What the timeline reads as the music position, for the browser's console and the tests.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t pagePlaybackPosition() {
+    return shownPosition ? shownPosition() : 0;
+}
+
+void publishPlaybackPosition(uint32_t (*position)()) {
+    shownPosition = position;
+}
 
 void reportFrameShown(int frame) {
     pageFrameShown(frame);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tools/capture/show_run.h"
+#include "shell/show_run.h"
 
 struct CaptureRequest {
     bool video;  // an MP4 at path; otherwise PNG frames in the directory path

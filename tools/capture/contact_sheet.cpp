@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tools/capture/show_run.h"
+#include "shell/show_run.h"
 
 constexpr int kColumns = 4;
 constexpr int kThumbWidth = kFrameWidth / 2;

@@ -20,8 +20,8 @@
 #include <mutex>
 #include <thread>
 
+#include "shell/show_run.h"
 #include "tools/capture/child_process.h"
-#include "tools/capture/show_run.h"
 #include "tools/sheet_image.h"
 
 extern char** environ;

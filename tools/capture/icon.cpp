@@ -1,6 +1,6 @@
 #include "tools/capture/icon.h"
 
-#include "tools/capture/show_run.h"
+#include "shell/show_run.h"
 
 void makeIcon(const uint8_t* frame, int side, std::vector<uint8_t>& rgb) {
     // A whole number of frame pixels per icon pixel: a plain box filter, no resampling.

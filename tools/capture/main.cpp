@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/processors.h"
+#include "shell/show_run.h"
 #include "tools/capture/bench.h"
 #include "tools/capture/capture.h"
-#include "tools/capture/show_run.h"
 #include "tools/capture/stop_signal.h"
 
 static const char kUsage[] =

@@ -1,4 +1,4 @@
-#include "assets/mip_levels.h"
+#include "gles2/mip_levels.h"
 
 #include <algorithm>
 #include <cstring>

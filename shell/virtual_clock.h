@@ -1,6 +1,7 @@
-// tools/capture/capture_clock.h: the capture's virtual clock, which stands in for the system clock
-// and the audio device: when frame n is presented and which playback position the timeline sees
-// after it. Pure functions, any thread.
+// shell/virtual_clock.h: the virtual clock of a show run at a fixed frame rate (demo-capture, the
+// page's frame mode, the golden tests), which stands in for the system clock and the audio
+// device: when frame n is presented and which playback position the timeline sees after it. Pure
+// functions, any thread.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tools/capture/capture_clock.h"
+#include "shell/virtual_clock.h"
 
 #include <cassert>
 

@@ -1,29 +1,27 @@
 // The page's program (platform/web/page.js runs it once per play, in a fresh instance): the show
 // as runDemo starts it, its loop driven by the browser's animation frames; or, with --frame N,
-// the capture tool's virtual clock at 60 fps up to frame N, which is drawn and left on the canvas.
-#include <emscripten.h>
-
+// the virtual clock at 60 fps up to frame N, which is drawn and left on the canvas.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "assets/data_dir.h"
 #include "music/music.h"
+#include "platform/clock.h"
 #include "platform/web/page.h"
 #include "platform/window.h"
 #include "shell/loop.h"
+#include "shell/show_run.h"
 #include "shell/time_sources.h"
 #include "shell/window.h"
-#include "tools/capture/show_run.h"
 
 constexpr int kFrameModeFps = 60;
 // Catch-up frames run back to back for about this long before the browser gets a turn.
-constexpr double kCatchUpSliceMs = 50.0;
+constexpr uint32_t kCatchUpSliceMs = 50;
 
 static int wantedFrame;
 
-// What the timeline reads as the music position, for the browser's console and the tests.
-extern "C" EMSCRIPTEN_KEEPALIVE uint32_t pagePlaybackPosition() {
+static uint32_t timelinePosition() {
     return timeSources.playbackPosition();
 }
 
@@ -54,7 +52,7 @@ static bool showPass() {
 // Frames before the wanted one only carry the show's state forward, as the capture tool's jobs
 // run up to their spans: every call but the mesh draws, and the clear cut to one pixel.
 static bool frameModePass() {
-    const double start = emscripten_get_now();
+    const uint32_t start = clockMs();
     while (framesRun() < wantedFrame) {
         const bool wanted = framesRun() + 1 == wantedFrame;
         setStateOnly(!wanted);
@@ -67,7 +65,7 @@ static bool frameModePass() {
             showErrorMessage("the show ended before the frame asked for", nullptr);
             return false;
         }
-        if (emscripten_get_now() - start > kCatchUpSliceMs) break;
+        if (clockMs() - start > kCatchUpSliceMs) break;
     }
     return true;
 }
@@ -100,6 +98,7 @@ static bool startFrameMode(const char* number) {
 }
 
 int main(int argc, char** argv) {
+    publishPlaybackPosition(timelinePosition);
     if (argc == 3 && std::strcmp(argv[1], "--frame") == 0) return startFrameMode(argv[2]) ? 0 : 1;
     if (!startDemo("OpenGL demo", 800, 600, 1)) {
         endShow();

@@ -1,4 +1,4 @@
-#include "tools/capture/show_run.h"
+#include "shell/show_run.h"
 
 #include <GL/gl.h>
 
@@ -26,16 +26,16 @@ static void (*presentHook)(int frame);
 static GLint letterbox[4];
 static GLint scissorBox[4];  // the show never scissors; kept while the state-only frames run
 
-static uint32_t captureClockMs() {
+static uint32_t virtualClockMs() {
     return frameTimeMs(frameNumber, runPlan.fps);
 }
 
-static uint32_t capturePosition() {
+static uint32_t virtualPosition() {
     return positionAfterFrame(frameNumber, runPlan.fps, byteRateOf(runPlan.sound),
                               sampleFrameBytesOf(runPlan.sound));
 }
 
-static void capturePresent() {
+static void virtualPresent() {
     if (presentHook) presentHook(frameNumber);
 }
 
@@ -48,8 +48,8 @@ void planShow(int fps, SoundFormat sound, ShowPlan& plan) {
     const int savedFrame = frameNumber;
 
     runPlan = plan;
-    timeSources.playbackPosition = capturePosition;
-    rewindTimeline();
+    timeSources.playbackPosition = virtualPosition;
+    rewindShow();
     plan.scenes[1] = sceneId;
     // Positions grow without end, so the end row is always passed; the bound is for byte rates
     // no soundtrack has.
@@ -61,7 +61,7 @@ void planShow(int fps, SoundFormat sound, ShowPlan& plan) {
     plan.lastFrame = frameNumber;
     plan.scenes.resize(static_cast<size_t>(plan.lastFrame) + 1);
 
-    rewindTimeline();
+    rewindShow();
     timeSources = savedSources;
     runPlan = savedRun;
     frameNumber = savedFrame;
@@ -98,7 +98,7 @@ bool openShow(const ShowPlan& plan, std::string& error) {
     resizeView(frameWidth, frameHeight);
     glGetIntegerv(GL_VIEWPORT, letterbox);
     meshDrawsOn = true;
-    timeSources = {captureClockMs, capturePresent, capturePosition};
+    timeSources = {virtualClockMs, virtualPresent, virtualPosition};
     startFrameClock();  // frame 0: the virtual clock's start
     return true;
 }

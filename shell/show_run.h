@@ -1,6 +1,7 @@
-// tools/capture/show_run.h: the show run as runDemo runs it (an offscreen context of the frame's
-// size, initScene, resizeView, clock at 0, then the live loop's frame passes), with the capture
-// clock in place of the system clock and the audio device. Main thread only; one show per process.
+// shell/show_run.h: the show run headless as runDemo runs it (an offscreen context of the
+// frame's size, initScene, resizeView, clock at 0, then the live loop's frame passes), with the
+// virtual clock in place of the system clock and the audio device. demo-capture, the page's frame
+// mode and the golden tests run the show through it. Main thread only; one show per process.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "music/sound_format.h"
-#include "tools/capture/capture_clock.h"
+#include "shell/virtual_clock.h"
 
 constexpr int kFrameWidth = 800;  // the show's own frame, and the capture's unless --size
 constexpr int kFrameHeight = 600;
@@ -32,7 +33,7 @@ struct SceneSpan {
 };
 
 // Runs the timeline alone from the start of the show over the clock's positions, then rewinds it
-// again (rewindTimeline): call it before openShow, never while a show is under way.
+// again (rewindShow): call it before openShow, never while a show is under way.
 void planShow(int fps, SoundFormat sound, ShowPlan& plan);
 std::vector<SceneSpan> sceneSpans(const ShowPlan& plan);  // in showing order
 
