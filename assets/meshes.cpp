@@ -158,17 +158,15 @@ bool loadMeshSet(const char* path, MeshSet& set, std::string& error) {
     return parseMeshSet(bytes.data(), bytes.size(), path, set, error);
 }
 
+const MeshSetFile kMeshSetFiles[kMeshSetCount] = {
+    {"obj3.sex", &setObj3},
+    {"obj1.sex", &setObj1},
+    {"obj2.sex", &setObj2},
+    {"bla.sex", &setBla},
+};
+
 bool loadMeshes(std::string& error) {
-    const struct {
-        const char* name;
-        MeshSet* set;
-    } files[] = {
-        {"obj3.sex", &setObj3},
-        {"obj1.sex", &setObj1},
-        {"obj2.sex", &setObj2},
-        {"bla.sex", &setBla},
-    };
-    for (const auto& f : files) {
+    for (const MeshSetFile& f : kMeshSetFiles) {
         if (!loadMeshSet(dataPath(f.name).c_str(), *f.set, error)) return false;
     }
     return true;

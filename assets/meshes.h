@@ -1,5 +1,6 @@
 // assets/meshes.h: the four mesh sets, read once at start-up by loadMeshes() and released by
-// freeMeshes() at shutdown. Main thread only.
+// freeMeshes() at shutdown. loadMeshes runs on initScene's mesh reader thread, which owns the
+// sets until initScene joins it; from then on the sets belong to the main thread.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,13 @@ extern MeshSet setObj1;  // data/obj1.sex, the tower
 extern MeshSet setObj2;  // data/obj2.sex, the satellites and the wire loop
 extern MeshSet setObj3;  // data/obj3.sex, the mirrored object
 extern MeshSet setBla;   // data/bla.sex, the face
+
+struct MeshSetFile {
+    const char* name;  // in the kit's folder
+    MeshSet* set;
+};
+constexpr int kMeshSetCount = 4;
+extern const MeshSetFile kMeshSetFiles[kMeshSetCount];  // in the order loadMeshes reads them
 
 // Reads obj3, obj1, obj2, bla in that order; on the first bad file stops with its message.
 bool loadMeshes(std::string& error);

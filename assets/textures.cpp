@@ -20,19 +20,17 @@
 
 GLuint textureIds[kTextureSlotCount];
 
-constexpr int kPictureCount = kTextureSlotCount - 1;  // the last slot never gets a picture
 constexpr int kMaxDecoders = 8;
 
-static const char* const kSlotFiles[kPictureCount] = {
+const char* const kSlotFiles[kPictureCount] = {
     "tex1.jpg",   "tex2.jpg",   "tex3.jpg",     "tex4.jpg",      "tex5.jpg",
     "mask.jpg",   "tex6.jpg",   "ballmap3.jpg", "cloud2.jpg",    "tex7.jpg",
     "blast2.jpg", "man.jpg",    "man2.jpg",     "man3.jpg",      "mask2.jpg",
     "trez.jpg",   "trezbk.jpg", "mask3.jpg",    "texture00.jpg",
 };
 
-// Slots in the order their pictures are decoded; the first bad one in this order is reported.
-static const int kDecodeOrder[kPictureCount] = {5,  0,  1,  2,  3,  4,  6,  7,  8, 9,
-                                                10, 11, 12, 13, 14, 15, 16, 17, 18};
+const int kDecodeOrder[kPictureCount] = {5,  0,  1,  2,  3,  4,  6,  7,  8, 9,
+                                         10, 11, 12, 13, 14, 15, 16, 17, 18};
 
 struct Picture {
     std::string path;  // in the kit's folder, which is looked up before the decoders start

@@ -6,6 +6,11 @@
 #include <string>
 
 constexpr int kTextureSlotCount = 20;
+constexpr int kPictureCount = kTextureSlotCount - 1;  // the last slot never gets a picture
+
+extern const char* const kSlotFiles[kPictureCount];  // slot -> file in the kit's folder
+// Slots in the order their pictures are decoded; the first bad one in this order is reported.
+extern const int kDecodeOrder[kPictureCount];
 
 // The slots the layers draw with, named for what their pictures show or do (file in data/).
 constexpr int kSlotSkin = 0;        // tex1.jpg: the tower, the mirrored object, the backdrop

@@ -25,10 +25,10 @@ enum class PollResult { Empty, Handled, Quit };
 
 enum class GlContextStatus { Ok, NoPixelFormat, NoContext, NotCurrent };
 
-bool initVideo();
+bool initVideo();  // false when no video device can be opened; see platformError()
 // The GL attributes of every window the show draws in, asked for before the window is made:
 // double-buffered RGBA, 8 bits a channel, 16-bit depth, no stencil.
-void requestShowPixelFormat();  // false when no video device can be opened; see platformError()
+void requestShowPixelFormat();
 // How the one window meets the desktop.
 enum class WindowStyle {
     Popup,    // frameless at (0, 0), of the size asked: full screen once the mode is switched
@@ -56,11 +56,11 @@ void sendCloseRequest();         // runs the window procedure's Close now, befor
 void showErrorMessage(const char* text, const char* detail = nullptr);
 const char* platformError();  // the last SDL error text
 
-void shutdownPlatform();
+void shutdownPlatform();  // closes the window and SDL; the desktop mode comes back with it
 
 // In sanitizer builds: keeps every loaded library (the GL driver among them) mapped until exit,
 // so that leak reports inside it keep their module names and its suppressions match.
-void pinLoadedLibraries();  // closes the window and SDL; the desktop mode comes back with it
+void pinLoadedLibraries();
 
 // Maps an SDL key code to its Windows virtual-key code; 0 for keys that have none.
 int virtualKeyFromSdl(int32_t sdlKey);

@@ -48,6 +48,9 @@ static void drawTower() {
     glPushMatrix();
     glTranslatef(-1.0f, 0.0f, 7.0f);
     glRotatef(-spinAngle, 1.0f, 0.0f, 0.0f);
+    // Two turns about y, not one of twice the angle: the look is this satellite spinning about y
+    // at twice the rate it tumbles about x, and it is kept as two calls because one rotation by
+    // -2 spinAngle rounds differently in the last bits of the matrix.
     glRotatef(-spinAngle, 0.0f, 1.0f, 0.0f);
     glRotatef(-spinAngle, 0.0f, 1.0f, 0.0f);
     bindSlot(kSlotFlame);

@@ -85,3 +85,8 @@ void releaseShow() {
     releaseMusic();
     freeMeshes();
 }
+
+void endDemo() {
+    releaseShow();
+    shutdownPlatform();
+}

@@ -1,5 +1,18 @@
 // shell/loop.h: the start-up, the main loop, its frame clock and the ordered shutdown. Main thread
 // only.
+//
+// The teardown, in this order whichever way the show ends:
+// 1. shutdownDemo (Escape or the end, from the frame pass): releaseShow (the music, then the
+//    meshes), the pointer shown, then the close request, which runs the window procedure's Close
+//    at once.
+// 2. Close (shell/window.cpp; also a window manager's close alone): the display mode back, the GL
+//    context released with the textures in it, then the quit request.
+// 3. The loop takes the quit request and ends.
+// 4. endDemo, from the program entry on every way out (the native and the page's mains; a failed
+//    start-up too): releaseShow again, which does nothing after step 1 and releases what a
+//    shutdown that did not run would have, then shutdownPlatform (window, SDL, the guardian's
+//    word). A headless show run (shell/show_run.h) ends in closeShow instead: releaseShow when
+//    the show did not end, then its offscreen context.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +36,4 @@ bool framePass();
 float frameStepFor(uint32_t previousMs, uint32_t nowMs);  // differences modulo 2^32
 void shutdownDemo();  // releaseShow, the pointer, then the close request; runs once
 void releaseShow();   // the music and the meshes; safe when nothing was loaded, and twice
+void endDemo();       // the last step of every way out of a demo: releaseShow, shutdownPlatform

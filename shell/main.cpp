@@ -52,9 +52,7 @@ int main(int argc, char** argv) {
         windowStyle = window ? WindowStyle::Framed : WindowStyle::Desktop;
         scaleView = fit;
     }
-    const int result = runDemo("OpenGL demo", 800, 600, fullScreen);
-    // Every way out releases what a shutdown that did not run would have released.
-    releaseShow();
-    shutdownPlatform();
+    const int result = runDemo("OpenGL demo", kShowWidth, kShowHeight, fullScreen);
+    endDemo();
     return result == 1 && !startupFailed ? 0 : 1;
 }

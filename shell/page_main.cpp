@@ -25,13 +25,6 @@ static uint32_t timelinePosition() {
     return timeSources.playbackPosition();
 }
 
-// What main.cpp does after the native loop: every way out releases what a shutdown that did not
-// run would have released.
-static void endShow() {
-    releaseShow();
-    shutdownPlatform();
-}
-
 // The native loop's passes for one animation frame: the waiting messages, then one frame pass.
 static bool showPass() {
     for (;;) {
@@ -41,7 +34,7 @@ static bool showPass() {
             case LoopPass::Frame:
                 return true;
             case LoopPass::Quit:
-                endShow();
+                endDemo();
                 // After a failed start-up the error stays on the page instead.
                 if (!startupFailed) reportShowEnded();
                 return false;
@@ -100,8 +93,8 @@ static bool startFrameMode(const char* number) {
 int main(int argc, char** argv) {
     publishPlaybackPosition(timelinePosition);
     if (argc == 3 && std::strcmp(argv[1], "--frame") == 0) return startFrameMode(argv[2]) ? 0 : 1;
-    if (!startDemo("OpenGL demo", 800, 600, 1)) {
-        endShow();
+    if (!startDemo("OpenGL demo", kShowWidth, kShowHeight, 1)) {
+        endDemo();
         return 1;
     }
     runOnAnimationFrames(showPass);

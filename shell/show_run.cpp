@@ -15,8 +15,8 @@
 #include "shell/window.h"
 
 double initSceneMs;
-int frameWidth = kFrameWidth;
-int frameHeight = kFrameHeight;
+int frameWidth = kShowWidth;
+int frameHeight = kShowHeight;
 
 static ShowPlan runPlan;
 static int frameNumber;  // the frame of the pass under way; 0 before the first
@@ -78,6 +78,13 @@ std::vector<SceneSpan> sceneSpans(const ShowPlan& plan) {
         }
     }
     return spans;
+}
+
+int sceneMiddleFrame(const ShowPlan& plan, int scene) {
+    for (const SceneSpan& span : sceneSpans(plan)) {
+        if (span.scene == scene) return (span.first + span.last) / 2;
+    }
+    return 0;
 }
 
 bool openShow(const ShowPlan& plan, std::string& error) {

@@ -10,10 +10,10 @@
 
 #include "music/sound_format.h"
 #include "shell/virtual_clock.h"
+#include "shell/window.h"
 
-constexpr int kFrameWidth = 800;  // the show's own frame, and the capture's unless --size
-constexpr int kFrameHeight = 600;
-constexpr int kFrameBytes = kFrameWidth * kFrameHeight * 3;
+// The show's own frame (shell/window.h), and the capture's unless --size asks for another.
+constexpr int kShowFrameBytes = kShowWidth * kShowHeight * 3;
 
 // The size of every frame drawn, read and written, with the show scaled into it as demo --fit
 // scales it; written only by demo-capture's arguments, before the first show opens.
@@ -36,6 +36,9 @@ struct SceneSpan {
 // again (rewindShow): call it before openShow, never while a show is under way.
 void planShow(int fps, SoundFormat sound, ShowPlan& plan);
 std::vector<SceneSpan> sceneSpans(const ShowPlan& plan);  // in showing order
+// The middle of the scene's first appearance, the frame that stands for it (the contact sheet,
+// the icon, the golden frames); 0 when the show never reaches it.
+int sceneMiddleFrame(const ShowPlan& plan, int scene);
 
 extern double initSceneMs;  // how long openShow's initScene took
 

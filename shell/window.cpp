@@ -96,6 +96,6 @@ void resizeView(int width, int height) {
     }
     if (height == 0) height = 1;
     // A height below 100 asks for a negative viewport: GL refuses it and keeps the old one.
-    glViewport(0, 50, width, height - 100);
+    glViewport(0, kBandHeight, width, height - 2 * kBandHeight);
     setProjection(width, height);
 }

@@ -180,13 +180,13 @@ TEST(FrameDeal, RunsCoverTheSpanOnceAndShareItEvenly) {
 // green in the left half, blue on every other row. Each icon must show the halves where they are
 // (not flipped, mirrored or off the middle) and the rows blended, not sampled.
 TEST(Icon, TheMiddleOfTheFrameUprightAndAveraged) {
-    std::vector<uint8_t> frame(kFrameBytes);
-    for (int row = 0; row < kFrameHeight; ++row) {
-        const int fromTop = kFrameHeight - 1 - row;
-        for (int x = 0; x < kFrameWidth; ++x) {
-            uint8_t* pixel = &frame[(static_cast<size_t>(row) * kFrameWidth + x) * 3];
-            pixel[0] = fromTop < kFrameHeight / 2 ? 255 : 0;
-            pixel[1] = x < kFrameWidth / 2 ? 255 : 0;
+    std::vector<uint8_t> frame(kShowFrameBytes);
+    for (int row = 0; row < kShowHeight; ++row) {
+        const int fromTop = kShowHeight - 1 - row;
+        for (int x = 0; x < kShowWidth; ++x) {
+            uint8_t* pixel = &frame[(static_cast<size_t>(row) * kShowWidth + x) * 3];
+            pixel[0] = fromTop < kShowHeight / 2 ? 255 : 0;
+            pixel[1] = x < kShowWidth / 2 ? 255 : 0;
             pixel[2] = row % 2 ? 255 : 0;
         }
     }

@@ -31,7 +31,7 @@ TEST(Gles2Frames, EverySceneDrawsAsOnGl11) {
     std::vector<Frame> frames;
     std::string error;
     ASSERT_TRUE(runShow(frames, error)) << error;
-    const int pixels = kFrameWidth * kFrameHeight;
+    const int pixels = kShowWidth * kShowHeight;
     double worstShare = 0.0;
     int worstScene = 0;
     for (const Frame& frame : frames) {

@@ -54,13 +54,9 @@ inline bool runShow(std::vector<Frame>& frames, std::string& error) {
         error = "no readable soundtrack in data/: the scenes would fall at other frames";
         return false;
     }
-    const std::vector<SceneSpan> spans = sceneSpans(plan);
     for (int scene = 1; scene <= kSceneCount; ++scene) {
-        for (const SceneSpan& span : spans) {
-            if (span.scene != scene) continue;
-            frames.push_back({scene, (span.first + span.last) / 2, {}});
-            break;
-        }
+        const int middle = sceneMiddleFrame(plan, scene);
+        if (middle != 0) frames.push_back({scene, middle, {}});
     }
     if (frames.size() != kSceneCount) {
         error = "the timeline shows only " + std::to_string(frames.size()) + " scenes";
@@ -104,15 +100,15 @@ inline bool readPng(const fs::path& path, std::vector<uint8_t>& rgb, std::string
         return false;
     }
     image.format = PNG_FORMAT_RGB;
-    if (image.width != kFrameWidth || image.height != kFrameHeight) {
+    if (image.width != kShowWidth || image.height != kShowHeight) {
         error = path.string() + ": " + std::to_string(image.width) + " x " +
                 std::to_string(image.height) + ", not 800 x 600";
         png_image_free(&image);
         return false;
     }
-    rgb.resize(kFrameBytes);
+    rgb.resize(kShowFrameBytes);
     // A negative stride fills the buffer bottom row first, as the frames are.
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), -kFrameWidth * 3, nullptr)) {
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), -kShowWidth * 3, nullptr)) {
         error = path.string() + ": " + image.message;
         return false;
     }
@@ -148,7 +144,7 @@ inline std::string keepForInspection(const Frame& frame) {
     if (!mkdtemp(dir.data())) return "(could not keep the frame)";
     const std::string path = fs::path(dir) / goldenPath(frame.scene).filename();
     std::string error;
-    if (!writePng(path.c_str(), frame.rgb.data(), kFrameWidth, kFrameHeight, true, error)) {
+    if (!writePng(path.c_str(), frame.rgb.data(), kShowWidth, kShowHeight, true, error)) {
         return error;
     }
     return path;

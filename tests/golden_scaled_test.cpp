@@ -57,22 +57,22 @@ constexpr Tolerance kLineLoops = {2.5, 16, 0.94};
 // the texture level sampled, one-pixel lines that cover a quarter of the area).
 TEST(GoldenFrames, TwiceTheSizeAveragedDownLooksAsStored) {
     ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
-    frameWidth = 2 * kFrameWidth;
-    frameHeight = 2 * kFrameHeight;
+    frameWidth = 2 * kShowWidth;
+    frameHeight = 2 * kShowHeight;
     std::vector<Frame> frames;
     std::string error;
     const bool ran = runShow(frames, error);
-    frameWidth = kFrameWidth;
-    frameHeight = kFrameHeight;
+    frameWidth = kShowWidth;
+    frameHeight = kShowHeight;
     ASSERT_TRUE(ran) << error;
     for (const Frame& frame : frames) {
         const std::string which =
             "scene " + std::to_string(frame.scene) + ", frame " + std::to_string(frame.number);
         int bandPixels = 0;
-        for (int y = 0; y < 2 * kFrameHeight; ++y) {
-            if (y >= 2 * kBand && y < 2 * (kFrameHeight - kBand)) continue;
-            for (int x = 0; x < 2 * kFrameWidth; ++x) {
-                const uint8_t* p = &frame.rgb[(static_cast<size_t>(y) * 2 * kFrameWidth + x) * 3];
+        for (int y = 0; y < 2 * kShowHeight; ++y) {
+            if (y >= 2 * kBand && y < 2 * (kShowHeight - kBand)) continue;
+            for (int x = 0; x < 2 * kShowWidth; ++x) {
+                const uint8_t* p = &frame.rgb[(static_cast<size_t>(y) * 2 * kShowWidth + x) * 3];
                 if (p[0] != 0 || p[1] != 0 || p[2] != 0) ++bandPixels;
             }
         }
@@ -82,7 +82,7 @@ TEST(GoldenFrames, TwiceTheSizeAveragedDownLooksAsStored) {
             ADD_FAILURE() << which << ": " << error;
             continue;
         }
-        const std::vector<uint8_t> small = halve(frame.rgb, 2 * kFrameWidth, 2 * kFrameHeight);
+        const std::vector<uint8_t> small = halve(frame.rgb, 2 * kShowWidth, 2 * kShowHeight);
         long total = 0;
         int within = 0, largest = 0;
         const Tolerance& allowed = frame.scene == 1 || frame.scene == 7 ? kLineLoops : kSurfaces;
@@ -96,7 +96,7 @@ TEST(GoldenFrames, TwiceTheSizeAveragedDownLooksAsStored) {
             within += worst <= allowed.levels;
             largest = std::max(largest, worst);
         }
-        const double pixels = kFrameWidth * kFrameHeight;
+        const double pixels = kShowWidth * kShowHeight;
         const double mean = total / (3 * pixels), share = within / pixels;
         std::printf(
             "%s at 1600 x 1200, averaged down: mean difference %.3f levels, %.4f of the "

@@ -36,24 +36,24 @@ TEST(GoldenFrames, EachSceneLooksAsStoredInsideABlackLetterbox) {
             "scene " + std::to_string(frame.scene) + ", frame " + std::to_string(frame.number);
         // The bands keep the cleared black; the picture between them shows something.
         int bandPixels = 0, lit = 0;
-        for (int y = 0; y < kFrameHeight; ++y) {
-            const bool band = y < kBand || y >= kFrameHeight - kBand;
-            for (int x = 0; x < kFrameWidth; ++x) {
-                const uint8_t* p = &frame.rgb[static_cast<size_t>((y * kFrameWidth + x) * 3)];
+        for (int y = 0; y < kShowHeight; ++y) {
+            const bool band = y < kBand || y >= kShowHeight - kBand;
+            for (int x = 0; x < kShowWidth; ++x) {
+                const uint8_t* p = &frame.rgb[static_cast<size_t>((y * kShowWidth + x) * 3)];
                 const bool black = p[0] == 0 && p[1] == 0 && p[2] == 0;
                 if (band && !black) ++bandPixels;
                 if (!band && !black) ++lit;
             }
         }
         EXPECT_EQ(bandPixels, 0) << which << ": pixels drawn in the letterbox bands";
-        EXPECT_GT(lit, kFrameWidth * (kFrameHeight - 2 * kBand) / 10)
+        EXPECT_GT(lit, kShowWidth * (kShowHeight - 2 * kBand) / 10)
             << which << ": the picture is mostly black";
 
         if (update) {
             if (HasFailure()) continue;  // a broken letterbox is not stored
             fs::create_directories(goldenPath(frame.scene).parent_path());
-            EXPECT_TRUE(writePng(goldenPath(frame.scene).c_str(), frame.rgb.data(), kFrameWidth,
-                                 kFrameHeight, true, error))
+            EXPECT_TRUE(writePng(goldenPath(frame.scene).c_str(), frame.rgb.data(), kShowWidth,
+                                 kShowHeight, true, error))
                 << error;
             continue;
         }
@@ -63,7 +63,7 @@ TEST(GoldenFrames, EachSceneLooksAsStoredInsideABlackLetterbox) {
             continue;
         }
         const Difference d = compareFrames(frame.rgb, stored, kLevels);
-        const int pixels = kFrameWidth * kFrameHeight;
+        const int pixels = kShowWidth * kShowHeight;
         std::printf("%s: %d of %d pixels more than %d levels off, largest difference %d\n",
                     which.c_str(), d.beyond, pixels, kLevels, d.largest);
         if (d.beyond > pixels * (1.0 - kShareWithin)) {

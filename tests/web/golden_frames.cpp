@@ -1,5 +1,5 @@
 // Prints the frames the golden tests look at, one line "scene frame" per scene: the middle of
-// each scene's first appearance on the capture's clock at 60 fps with the kit in ./data. The
+// each scene's first appearance on the virtual clock at 60 fps with the kit in ./data. The
 // browser tests load these frames in the page's deterministic mode and hold them to
 // tests/golden/. Run from build/.
 #include <cstdio>
@@ -16,13 +16,9 @@ int main() {
         std::fprintf(stderr, "web_golden_frames: no readable soundtrack in ./data\n");
         return 1;
     }
-    const std::vector<SceneSpan> spans = sceneSpans(plan);
     for (int scene = 1; scene <= kSceneCount; ++scene) {
-        for (const SceneSpan& span : spans) {
-            if (span.scene != scene) continue;
-            std::printf("%d %d\n", scene, (span.first + span.last) / 2);
-            break;
-        }
+        const int middle = sceneMiddleFrame(plan, scene);
+        if (middle != 0) std::printf("%d %d\n", scene, middle);
     }
     return 0;
 }

@@ -17,6 +17,8 @@
 
 #include "assets/data_dir.h"
 #include "assets/file_read.h"
+#include "assets/meshes.h"
+#include "assets/textures.h"
 #include "platform/processors.h"
 #include "render/frame_state.h"
 #include "tools/capture/child_process.h"
@@ -27,14 +29,6 @@ using Clock = std::chrono::steady_clock;
 static double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// What initScene reads, for the floor of its start-up: the pictures in their decode order.
-static const char* const kMeshFiles[] = {"obj3.sex", "obj1.sex", "obj2.sex", "bla.sex"};
-static const char* const kPictureFiles[] = {
-    "mask.jpg",   "tex1.jpg",   "tex2.jpg",     "tex3.jpg",     "tex4.jpg",
-    "tex5.jpg",   "tex6.jpg",   "ballmap3.jpg", "cloud2.jpg",   "tex7.jpg",
-    "blast2.jpg", "man.jpg",    "man2.jpg",     "man3.jpg",     "mask2.jpg",
-    "trez.jpg",   "trezbk.jpg", "mask3.jpg",    "texture00.jpg"};
 
 // One read of the whole file, as the loaders do it.
 static bool readBytes(const std::string& path, int64_t maxBytes,
@@ -47,8 +41,9 @@ static bool readBytes(const std::string& path, int64_t maxBytes,
 static double startupFloorMs(int& found) {
     found = 0;
     std::vector<std::string> meshPaths, picturePaths;  // looked up before the clock starts
-    for (const char* name : kMeshFiles) meshPaths.push_back(dataPath(name));
-    for (const char* name : kPictureFiles) picturePaths.push_back(dataPath(name));
+    // What initScene reads, in its order: the meshes, the pictures in their decode order.
+    for (const MeshSetFile& file : kMeshSetFiles) meshPaths.push_back(dataPath(file.name));
+    for (int slot : kDecodeOrder) picturePaths.push_back(dataPath(kSlotFiles[slot]));
     std::vector<unsigned char> bytes, pixels;
     tjhandle decoder = tjInitDecompress();
     const Clock::time_point start = Clock::now();

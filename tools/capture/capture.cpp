@@ -474,16 +474,8 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
 static std::vector<std::vector<uint8_t>> sheetFrames;  // by frame number's cell
 
 static void sheetSink(int frame) {
-    sheetFrames[static_cast<size_t>(frame)].resize(kFrameBytes);
+    sheetFrames[static_cast<size_t>(frame)].resize(kShowFrameBytes);
     readFrame(sheetFrames[static_cast<size_t>(frame)].data());
-}
-
-// The middle of the scene's first appearance; 0 when the show never reaches it.
-static int sceneMiddle(const ShowPlan& plan, int scene) {
-    for (const SceneSpan& span : sceneSpans(plan)) {
-        if (span.scene == scene) return (span.first + span.last) / 2;
-    }
-    return 0;
 }
 
 // The show run up to the last of the frames, each of them kept in sheetFrames.
@@ -509,7 +501,7 @@ int runContactSheet(const std::string& path, int fps) {
     std::vector<SheetCell> cells;  // in scene order
     std::vector<int> frames;
     for (int scene = 1; scene <= kSceneCount; ++scene) {
-        const int middle = sceneMiddle(plan, scene);
+        const int middle = sceneMiddleFrame(plan, scene);
         if (middle == 0) continue;
         cells.push_back({scene, middle, frameTimeMs(middle, fps), nullptr});
         frames.push_back(middle);
@@ -537,7 +529,7 @@ int runIcons(const std::string& dir, int fps) {
     ShowPlan plan;
     std::string audioPath, error;
     loadShowPlan(fps, plan, audioPath);
-    const int frame = sceneMiddle(plan, kIconScene);
+    const int frame = sceneMiddleFrame(plan, kIconScene);
     if (frame == 0) {
         report("the show never reaches scene " + std::to_string(kIconScene) + ", the icon's");
         return 1;

@@ -5,8 +5,8 @@
 #include "shell/show_run.h"
 
 constexpr int kColumns = 4;
-constexpr int kThumbWidth = kFrameWidth / 2;
-constexpr int kThumbHeight = kFrameHeight / 2;
+constexpr int kThumbWidth = kShowWidth / 2;
+constexpr int kThumbHeight = kShowHeight / 2;
 constexpr int kGap = 8;
 constexpr int kLabelHeight = 24;
 constexpr int kGlyphScale = 2;
@@ -15,9 +15,9 @@ constexpr uint8_t kInk[3] = {230, 230, 230};
 
 // A 2 x 2 box filter; the source is bottom row first.
 static void drawThumb(SheetImage& sheet, int x, int y, const uint8_t* frame) {
-    constexpr int kRow = kFrameWidth * 3;
+    constexpr int kRow = kShowWidth * 3;
     for (int ty = 0; ty < kThumbHeight; ++ty) {
-        const uint8_t* upper = frame + static_cast<size_t>(kFrameHeight - 1 - 2 * ty) * kRow;
+        const uint8_t* upper = frame + static_cast<size_t>(kShowHeight - 1 - 2 * ty) * kRow;
         const uint8_t* lower = upper - kRow;
         uint8_t* out = &sheet.rgb[(static_cast<size_t>(y + ty) * sheet.width + x) * 3];
         for (int tx = 0; tx < kThumbWidth; ++tx) {

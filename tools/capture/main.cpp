@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     }
     if (request.secondsS >= 0 && request.frames >= 0)
         return usageError("give --seconds or --frames, not both");
-    const bool sized = frameWidth != kFrameWidth || frameHeight != kFrameHeight;
+    const bool sized = frameWidth != kShowWidth || frameHeight != kShowHeight;
     if (sized && (mode == Mode::Sheet || mode == Mode::Icons))
         return usageError("--contact-sheet and --icons are made of frames of 800x600");
     // yuv420p keeps one colour sample for each 2 x 2 pixels.
