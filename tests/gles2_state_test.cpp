@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "gles2/es2_api.h"
 #include "gles2/layer.h"
 #include "platform/offscreen.h"
 
@@ -330,5 +331,24 @@ TEST(Gles2State, EverySequenceLeavesTheStateRealGl11Reports) {
         EXPECT_EQ(want.blendDestination, got.blendDestination) << which;
         EXPECT_EQ(want.depthFunc, got.depthFunc) << which;
         EXPECT_EQ(want.error, got.error) << which;
+    }
+}
+
+// Once the layer stops with its context, no entry point of that context is left to call: a late
+// GL call faults at once instead of drawing into a context that is gone; a new context fills the
+// table afresh.
+TEST(Gles2State, StoppingTheLayerEmptiesItsEntryPoints) {
+    static const Es2Api empty{};
+    for (int round = 1; round <= 2; ++round) {
+        std::string error;
+        ASSERT_TRUE(createOffscreenContext(64, 64, error)) << error;
+        EXPECT_NE(std::memcmp(&es2, &empty, sizeof es2), 0) << "round " << round;
+        glClear(GL_COLOR_BUFFER_BIT);
+        destroyOffscreenContext();
+        const void* const* entries = reinterpret_cast<const void* const*>(&es2);
+        for (size_t i = 0; i < sizeof es2 / sizeof(void*); ++i) {
+            EXPECT_EQ(entries[i], nullptr) << "round " << round << ": entry " << i;
+        }
+        EXPECT_DEATH(glClear(GL_COLOR_BUFFER_BIT), "") << "a call after the stop";
     }
 }
