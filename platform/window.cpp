@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/error_line.h"
 #include "platform/gl_binding.h"
 #include "platform/mode_guardian.h"
 
@@ -221,11 +222,7 @@ void sendCloseRequest() {
 }
 
 void showErrorMessage(const char* text, const char* detail) {
-    if (detail && *detail) {
-        std::fprintf(stderr, "demo: %s (%s)\n", text, detail);
-    } else {
-        std::fprintf(stderr, "demo: %s\n", text);
-    }
+    printErrorLine(text, detail);
     const SDL_MessageBoxButtonData ok = {
         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
     const SDL_MessageBoxData box = {SDL_MESSAGEBOX_ERROR, nullptr, "Error", text, 1, &ok, nullptr};

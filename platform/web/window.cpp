@@ -5,11 +5,11 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstdio>
 #include <deque>
 #include <string>
 
 #include "gles2/layer.h"
+#include "platform/error_line.h"
 #include "platform/web/page.h"
 #include "platform/web/webgl.h"
 
@@ -151,11 +151,7 @@ void sendCloseRequest() {
 }
 
 void showErrorMessage(const char* text, const char* detail) {
-    if (detail && *detail) {
-        std::fprintf(stderr, "demo: %s (%s)\n", text, detail);
-    } else {
-        std::fprintf(stderr, "demo: %s\n", text);
-    }
+    printErrorLine(text, detail);
     pageShowError(text, detail);
 }
 
