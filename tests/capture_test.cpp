@@ -614,13 +614,16 @@ TEST_F(CaptureRun, StopSignalsEndEveryModeCleanly) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
         const std::string name = std::string("SIG") + sigabbrev_np(c.signal);
-        // A slow machine may have shown a progress line first; it ends before the message.
+        // Before the message, a machine with fewer cores than the jobs asked for is told how
+        // many it gets, and a slow one may have shown a progress line; each ends in a newline.
         std::string said = readText(dir / "err.txt");
         const size_t lineStart = said.rfind('\n', said.empty() ? 0 : said.size() - 2);
-        const std::string before =
-            lineStart == std::string::npos ? "" : said.substr(0, lineStart + 1);
+        std::string before = lineStart == std::string::npos ? "" : said.substr(0, lineStart + 1);
         if (lineStart != std::string::npos) said.erase(0, lineStart + 1);
         EXPECT_EQ(said, "demo-capture: interrupted by " + name + "; nothing was written\n");
+        if (c.args.size() == 4 && c.args[2] == "--jobs" &&
+            before.rfind("demo-capture: --jobs " + c.args[3] + ": using ", 0) == 0)
+            before.erase(0, before.find('\n') + 1);
         EXPECT_TRUE(before.empty() || before.rfind("\rframe ", 0) == 0) << before;
         errno = 0;
         EXPECT_EQ(kill(-capture, 0), -1) << "a process of the capture is left";
