@@ -18,13 +18,14 @@
 
 #include "assets/jpeg.h"
 #include "assets/mesh_file.h"
+#include "build_dirs.h"
 #include "scratch_dir.h"
 #include "shell/timeline.h"
 
 namespace fs = std::filesystem;
 
-static const std::string kDataDir = DEMO_BINARY_DIR "/data";
-static const std::string kGenerator = DEMO_BINARY_DIR "/demo-assets";
+static const std::string kDataDir = std::string(kBinaryDir) + "/data";
+static const std::string kGenerator = std::string(kBinaryDir) + "/demo-assets";
 
 static std::vector<uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

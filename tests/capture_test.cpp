@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "build_dirs.h"
 #include "mp3_fixture.h"
 #include "render/frame_state.h"
 #include "scratch_dir.h"
@@ -83,7 +84,7 @@ static void recordPresent(int frame) {
 // timeline reads after it, the scenes drawn, and the pass that ends the show.
 TEST(CaptureLoop, FramePassesRunOnTheVirtualClockUntilTheShowEnds) {
     // data/ as the show finds it in the build tree, once the assets exist.
-    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+    ASSERT_EQ(chdir(kBinaryDir), 0);
     const struct {
         int fps;
         int lastFrame;
@@ -219,12 +220,11 @@ protected:
         dir = scratch.path;
         fs::create_directory(dir / "data");
         std::error_code ignored;
-        for (const auto& entry :
-             fs::directory_iterator(fs::path(DEMO_BINARY_DIR) / "data", ignored)) {
+        for (const auto& entry : fs::directory_iterator(fs::path(kBinaryDir) / "data", ignored)) {
             if (entry.path().filename() == "untitled.mp3") continue;
             fs::create_symlink(entry.path(), dir / "data" / entry.path().filename());
         }
-        binary = fs::path(DEMO_BINARY_DIR) / "demo-capture";
+        binary = fs::path(kBinaryDir) / "demo-capture";
         ASSERT_TRUE(fs::exists(binary)) << binary << " is missing: build the demo-capture target";
     }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "assets/data_dir.h"
+#include "build_dirs.h"
 #include "platform/program_file.h"
 #include "scratch_dir.h"
 
@@ -58,5 +59,5 @@ TEST(DataDir, TheProgramIsFoundByItsOwnResolvedPath) {
     // change.
     std::string path, error;
     ASSERT_TRUE(findProgramFile(path, error)) << error;
-    EXPECT_EQ(fs::path(path), fs::canonical(fs::path(DEMO_BINARY_DIR) / "tests" / "data_dir_test"));
+    EXPECT_EQ(fs::path(path), fs::canonical(fs::path(kBinaryDir) / "tests" / "data_dir_test"));
 }

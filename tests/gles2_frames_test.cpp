@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "build_dirs.h"
 #include "golden_frames.h"
 
 using namespace golden;
@@ -27,7 +28,7 @@ constexpr double kMostDiffering[kSceneCount + 1] = {0,      0.0266, 0.0067, 0.00
 }  // namespace
 
 TEST(Gles2Frames, EverySceneDrawsAsOnGl11) {
-    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);  // data/ as the show finds it in the build tree
+    ASSERT_EQ(chdir(kBinaryDir), 0);  // data/ as the show finds it in the build tree
     std::vector<Frame> frames;
     std::string error;
     ASSERT_TRUE(runShow(frames, error)) << error;

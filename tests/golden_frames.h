@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "build_dirs.h"
 #include "render/frame_state.h"
 #include "shell/show_run.h"
 #include "shell/virtual_clock.h"
@@ -118,7 +119,7 @@ inline bool readPng(const fs::path& path, std::vector<uint8_t>& rgb, std::string
 inline fs::path goldenPath(int scene) {
     char name[32];
     std::snprintf(name, sizeof name, "scene%02d.png", scene);
-    return fs::path(DEMO_SOURCE_DIR) / "tests" / "golden" / name;
+    return fs::path(kSourceDir) / "tests" / "golden" / name;
 }
 
 struct Difference {

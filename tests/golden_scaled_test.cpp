@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "build_dirs.h"
 #include "golden_frames.h"
 
 using namespace golden;
@@ -56,7 +57,7 @@ constexpr Tolerance kLineLoops = {2.5, 16, 0.94};
 // each frame is the stored one within what rasterising at the larger size moves (polygon edges,
 // the texture level sampled, one-pixel lines that cover a quarter of the area).
 TEST(GoldenFrames, TwiceTheSizeAveragedDownLooksAsStored) {
-    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+    ASSERT_EQ(chdir(kBinaryDir), 0);
     frameWidth = 2 * kShowWidth;
     frameHeight = 2 * kShowHeight;
     std::vector<Frame> frames;

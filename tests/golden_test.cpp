@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "build_dirs.h"
 #include "golden_frames.h"
 
 using namespace golden;
@@ -25,7 +26,7 @@ constexpr int kBand = 50;               // rows of the letterbox at the bottom a
 
 TEST(GoldenFrames, EachSceneLooksAsStoredInsideABlackLetterbox) {
     // data/ as the show finds it in the build tree.
-    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+    ASSERT_EQ(chdir(kBinaryDir), 0);
     std::vector<Frame> frames;
     std::string error;
     ASSERT_TRUE(runShow(frames, error)) << error;
