@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -551,6 +552,40 @@ static bool reached(const fs::path& dir, const std::string& what) {
     return false;
 }
 
+// The binary in dir with args, in a process group of its own (its id), stdout and stderr to
+// out.txt and err.txt; so that any process it leaves shows.
+static pid_t startInGroup(const fs::path& binary, const fs::path& dir,
+                          const std::vector<std::string>& args) {
+    std::fflush(stdout);  // or the child's freopen writes out what the test has buffered
+    const pid_t capture = fork();
+    if (capture == 0) {
+        setpgid(0, 0);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        freopen("out.txt", "w", stdout);
+        freopen("err.txt", "w", stderr);
+        std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    if (capture > 0) setpgid(capture, capture);  // either call wins; both make the same group
+    return capture;
+}
+
+// Waits (30 s at most) until the capture has got as far as `what`; fails if it ends first.
+static void waitUntilUnderWay(pid_t capture, const fs::path& dir, const std::string& what) {
+    int status = 0;
+    bool gone = false;
+    for (int i = 0;
+         i < 600 && !(gone = waitpid(capture, &status, WNOHANG) == capture) && !reached(dir, what);
+         ++i)
+        usleep(50000);
+    std::ifstream err(dir / "err.txt");
+    ASSERT_FALSE(gone) << "it ended before the signal: " << err.rdbuf();
+    ASSERT_TRUE(reached(dir, what)) << "not under way after 30 s";
+}
+
 // SIGINT, SIGTERM and SIGHUP, to the capture alone or to its whole process group as Ctrl-C sends
 // it, stop every mode: exit 128 + signal, one line, no process of the group left, nothing
 // written. The binary runs in a process group of its own, so that any process it leaves shows.
@@ -577,28 +612,12 @@ TEST_F(CaptureRun, StopSignalsEndEveryModeCleanly) {
         std::string label = c.args[0] + (c.args.size() > 2 ? " " + c.args[2] : "") + ", " +
                             strsignal(c.signal) + (c.toGroup ? " to the group" : "");
         SCOPED_TRACE(label);
-        std::fflush(stdout);  // or the child's freopen writes out what the test has buffered
-        const pid_t capture = fork();
+        const pid_t capture = startInGroup(binary, dir, c.args);
         ASSERT_GE(capture, 0);
-        if (capture == 0) {
-            setpgid(0, 0);
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            freopen("out.txt", "w", stdout);
-            freopen("err.txt", "w", stderr);
-            std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
-            for (const std::string& arg : c.args) argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(binary.c_str(), argv.data());
-            _exit(127);
-        }
-        setpgid(capture, capture);  // either of the two calls wins; both make the same group
         int status = 0;
         auto ended = [&] { return waitpid(capture, &status, WNOHANG) == capture; };
         bool gone = false;
-        for (int i = 0; i < 600 && !(gone = ended()) && !reached(dir, c.waitFor); ++i)
-            usleep(50000);
-        ASSERT_FALSE(gone) << "it ended before the signal: " << readText(dir / "err.txt");
-        ASSERT_TRUE(reached(dir, c.waitFor)) << "not under way after 30 s";
+        ASSERT_NO_FATAL_FAILURE(waitUntilUnderWay(capture, dir, c.waitFor));
         const auto sent = std::chrono::steady_clock::now();
         kill(c.toGroup ? -capture : capture, c.signal);
         // A generous bound that only catches a stop that never comes; the time is printed.
@@ -631,4 +650,42 @@ TEST_F(CaptureRun, StopSignalsEndEveryModeCleanly) {
         EXPECT_EQ(leftovers(), std::vector<std::string>{});
         kill(-capture, SIGKILL);  // whatever a failed case left, before the next case
     }
+}
+
+// A capture killed outright runs no handler: its jobs, ffmpeg and the bench's processes must end
+// by themselves. The test reaps them as their subreaper, so that an orphan that lingers shows.
+TEST_F(CaptureRun, ChildrenDieWithAKilledParent) {
+    makeSoundtrack(60.0);
+    const struct {
+        std::vector<std::string> args;
+        const char* waitFor;
+    } cases[] = {
+        {{"--out", "frames", "--jobs", "3"}, "frame"},
+        {{"--video", "show.mp4"}, "frame"},
+        {{"--video", "show.mp4", "--jobs", "2"}, "frame"},
+        {{"--bench", "--frames", "600"}, "bench"},
+    };
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 2 ? " " + c.args[2] : ""));
+        const pid_t capture = startInGroup(binary, dir, c.args);
+        ASSERT_GE(capture, 0);
+        ASSERT_NO_FATAL_FAILURE(waitUntilUnderWay(capture, dir, c.waitFor));
+        kill(capture, SIGKILL);
+        waitpid(capture, nullptr, 0);
+        // A generous bound that only catches a child that never goes.
+        bool left = true;
+        for (int i = 0; i < 1000 && left; ++i) {
+            while (waitpid(-capture, nullptr, WNOHANG) > 0) {
+            }
+            left = kill(-capture, 0) == 0;
+            if (left) usleep(10000);
+        }
+        EXPECT_FALSE(left) << "a process of the capture outlived it by 10 s";
+        kill(-capture, SIGKILL);
+        while (waitpid(-capture, nullptr, 0) > 0) {
+        }
+        for (const std::string& name : leftovers()) fs::remove_all(dir / name);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }

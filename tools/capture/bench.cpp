@@ -21,7 +21,7 @@
 #include "assets/textures.h"
 #include "platform/processors.h"
 #include "render/frame_state.h"
-#include "tools/capture/child_process.h"
+#include "tools/capture/child_args.h"
 #include "tools/capture/stop_signal.h"
 
 using Clock = std::chrono::steady_clock;
@@ -118,6 +118,18 @@ static int printStartup(const ShowPlan& plan) {
 // A first pair, not counted, brings the files into the page cache.
 constexpr int kStartupRounds = 9;
 
+// What a fresh process of the bench is started with: the kind of work, the frame's size and the
+// plan's clock and sound.
+static ChildArgs benchChild(const char* kind, const ShowPlan& plan) {
+    ChildArgs args;
+    args.kind = kind;
+    args.values = {{"size", std::to_string(frameWidth) + "x" + std::to_string(frameHeight)},
+                   {"fps", std::to_string(plan.fps)},
+                   {"rate", std::to_string(plan.sound.rate)},
+                   {"channels", std::to_string(plan.sound.channels)}};
+    return args;
+}
+
 template <typename Add, typename AddFigure>
 static bool benchStartup(const ShowPlan& plan, Add add, AddFigure addFigure) {
     std::vector<double> startups, floors, ratios;
@@ -127,8 +139,8 @@ static bool benchStartup(const ShowPlan& plan, Add add, AddFigure addFigure) {
         for (int k = 0; k < 2; ++k) {
             const bool floorNow = (k == 0) == (round % 2 == 0);
             std::string output;
-            const int status = floorNow ? runChild(printStartupFloor, output)
-                                        : runChild([&] { return printStartup(plan); }, output);
+            const int status = runChildCopy(
+                benchChild(floorNow ? "bench-startup-floor" : "bench-startup", plan), output);
             if (status != 0) return false;
             const Figures figures = readFigures(output);
             ms[floorNow ? 1 : 0] = figureOf(figures, "ms");
@@ -346,7 +358,7 @@ static int benchRender(const ShowPlan& plan, int first, int last) {
     return 0;
 }
 
-static int benchCapture(const CaptureRequest& span, int jobs, const char* prefix) {
+static int benchCapture(const CaptureRequest& span, int jobs, const std::string& prefix) {
     char pattern[] = "/tmp/demo-capture-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     CaptureRequest request = span;
@@ -359,8 +371,8 @@ static int benchCapture(const CaptureRequest& span, int jobs, const char* prefix
     std::remove(request.path.c_str());
     rmdir(pattern);
     if (result != 0) return result;
-    std::printf("%s_fps: %.2f\n", prefix, stats.frames / stats.seconds);
-    std::printf("%s_wall_fps: %.2f\n", prefix, stats.frames / stats.wallSeconds);
+    std::printf("%s_fps: %.2f\n", prefix.c_str(), stats.frames / stats.seconds);
+    std::printf("%s_wall_fps: %.2f\n", prefix.c_str(), stats.frames / stats.wallSeconds);
     return 0;
 }
 
@@ -376,10 +388,10 @@ int runBench(const CaptureRequest& span, bool startupOnly) {
         std::snprintf(text, sizeof text, "%.3f", value);
         add(key, text);
     };
-    auto addChild = [&](const std::function<int()>& body) {
+    auto addChild = [&](const ChildArgs& args) {
         if (stopSignal()) return false;  // nothing more is started once asked to stop
         std::string output;
-        const int status = runChild(body, output);
+        const int status = runChildCopy(args, output);
         for (const auto& figure : readFigures(output)) add(figure.first, figure.second);
         return status == 0;
     };
@@ -401,16 +413,27 @@ int runBench(const CaptureRequest& span, bool startupOnly) {
     bool ok = benchStartup(plan, add, addFigure);
     if (stopSignal()) return stoppedStatus();
     if (!ok || startupOnly) return ok ? 0 : 1;
-    ok = addChild([&] { return benchScenes(plan); });
-    ok = addChild([&] { return benchRender(plan, first, last); }) && ok;
-    ok = addChild([&] { return benchCapture(span, 1, "capture"); }) && ok;
+    ChildArgs render = benchChild("bench-render", plan);
+    render.values["first"] = std::to_string(first);
+    render.values["last"] = std::to_string(last);
+    ChildArgs capture = benchChild("bench-capture", plan);
+    capture.values["from"] = decimalText(span.fromS);
+    capture.values["seconds"] = decimalText(span.secondsS);
+    capture.values["frames"] = std::to_string(span.frames);
+    capture.values["jobs"] = "1";
+    capture.values["prefix"] = "capture";
+    ok = addChild(benchChild("bench-scenes", plan));
+    ok = addChild(render) && ok;
+    ok = addChild(capture) && ok;
     if (figures["render_fps"] > 0 && figures["capture_fps"] > 0) {
         addFigure("capture_vs_render", figures["capture_fps"] / figures["render_fps"]);
         addFigure("capture_x_realtime", figures["capture_fps"] / span.fps);
     }
     if (span.jobs > 1) {
         add("jobs", std::to_string(span.jobs));
-        ok = addChild([&] { return benchCapture(span, span.jobs, "jobs_capture"); }) && ok;
+        capture.values["jobs"] = std::to_string(span.jobs);
+        capture.values["prefix"] = "jobs_capture";
+        ok = addChild(capture) && ok;
         if (figures["capture_wall_fps"] > 0 && figures["jobs_capture_wall_fps"] > 0) {
             addFigure("jobs_speedup",
                       figures["jobs_capture_wall_fps"] / figures["capture_wall_fps"]);
@@ -418,4 +441,39 @@ int runBench(const CaptureRequest& span, bool startupOnly) {
     }
     if (stopSignal()) return stoppedStatus();
     return ok ? 0 : 1;
+}
+
+int runBenchChild(const ChildArgs& args) {
+    std::string error;
+    ShowPlan plan;
+    SoundFormat sound = kDefaultSoundFormat;
+    int fps = 0;
+    if (!childInt(args, "fps", fps, error) || !childInt(args, "rate", sound.rate, error) ||
+        !childInt(args, "channels", sound.channels, error)) {
+        std::fprintf(stderr, "demo-capture: %s\n", error.c_str());
+        return 2;
+    }
+    planShow(fps, sound, plan);
+    if (args.kind == "bench-startup-floor") return printStartupFloor();
+    if (args.kind == "bench-startup") return printStartup(plan);
+    if (args.kind == "bench-scenes") return benchScenes(plan);
+    if (args.kind == "bench-render") {
+        int first = 0, last = 0;
+        if (childInt(args, "first", first, error) && childInt(args, "last", last, error))
+            return benchRender(plan, first, last);
+    } else if (args.kind == "bench-capture") {
+        CaptureRequest span = {true, "", fps, 0.0, -1.0, -1, 1, false};
+        const auto prefix = args.values.find("prefix");
+        if (childNumber(args, "from", span.fromS, error) &&
+            childNumber(args, "seconds", span.secondsS, error) &&
+            childInt(args, "frames", span.frames, error) &&
+            childInt(args, "jobs", span.jobs, error)) {
+            if (prefix != args.values.end()) return benchCapture(span, span.jobs, prefix->second);
+            error = std::string(kChildOption) + " bench-capture wants a prefix";
+        }
+    } else {
+        error = std::string(kChildOption) + ": no work called '" + args.kind + "'";
+    }
+    std::fprintf(stderr, "demo-capture: %s\n", error.c_str());
+    return 2;
 }

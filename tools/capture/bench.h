@@ -1,5 +1,5 @@
 // tools/capture/bench.h: the benchmark. Every figure is a ratio to a floor measured in the same
-// run; each show runs in its own forked process. Prints "key: value" lines on stdout.
+// run; each show runs in a fresh copy of this program. Prints "key: value" lines on stdout.
 #pragma once
 
 #include "tools/capture/capture.h"
@@ -7,3 +7,4 @@
 // span gives fps, the span the render and capture figures cover, and the jobs to compare;
 // startupOnly stops after the start-up figures.
 int runBench(const CaptureRequest& span, bool startupOnly);
+int runBenchChild(const ChildArgs& args);  // one of runBench's fresh processes

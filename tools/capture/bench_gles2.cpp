@@ -10,3 +10,7 @@ int runBench(const CaptureRequest&, bool) {
                  "(the GLES 2 layer) lacks; run the default build's demo-capture --bench\n");
     return 1;
 }
+
+int runBenchChild(const ChildArgs&) {
+    return runBench(CaptureRequest{}, false);
+}

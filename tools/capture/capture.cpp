@@ -1,11 +1,8 @@
 #include "tools/capture/capture.h"
 
 #include <GL/gl.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +18,7 @@
 #include "music/music.h"
 #include "platform/processors.h"
 #include "render/frame_state.h"
-#include "tools/capture/child_process.h"
+#include "tools/capture/child_args.h"
 #include "tools/capture/contact_sheet.h"
 #include "tools/capture/frame_pipeline.h"
 #include "tools/capture/icon.h"
@@ -298,16 +295,12 @@ static bool captureFrames(const ShowPlan& plan, const FrameDeal& deal, int job, 
 }
 
 // size bytes from a job's stream; false at its end, or once a stop is caught.
-static bool readStream(int fd, uint8_t* bytes, size_t size) {
+static bool readStream(ChildId job, uint8_t* bytes, size_t size) {
     while (size > 0) {
-        if (stopSignal()) return false;
-        pollfd readable = {fd, POLLIN, 0};
-        if (poll(&readable, 1, 100) <= 0) continue;  // polled, so that a stop is not missed
-        const ssize_t got = read(fd, bytes, size);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
+        const size_t got = readChild(job, bytes, size);
+        if (got == 0) return false;
         bytes += got;
-        size -= static_cast<size_t>(got);
+        size -= got;
     }
     return true;
 }
@@ -316,14 +309,14 @@ static bool readStream(int fd, uint8_t* bytes, size_t size) {
 // started as a single process starts it: the same file, byte for byte, with the sound encoded
 // as the frames arrive.
 static bool encodeJobStreams(const FrameDeal& deal, int last, const VideoRequest& whole,
-                             const std::vector<int>& streams, std::string& error) {
+                             const std::vector<ChildId>& jobs, std::string& error) {
     if (!startVideoWriter(whole, error)) return false;
     bool ok = true;
     for (int frame = deal.first; frame <= last && !writerFailed(error); ++frame) {
         FrameBuffer* buffer = acquireFrameBuffer();
         buffer->frame = frame;
-        const int fd = streams[static_cast<size_t>(dealtJob(deal, frame))];
-        if (!readStream(fd, buffer->rgb.data(), buffer->rgb.size())) {
+        if (!readStream(jobs[static_cast<size_t>(dealtJob(deal, frame))], buffer->rgb.data(),
+                        buffer->rgb.size())) {
             error = "a job failed";
             ok = false;
             break;
@@ -338,74 +331,86 @@ static bool encodeJobStreams(const FrameDeal& deal, int last, const VideoRequest
     return finishWriter(error) && ok;
 }
 
-// Each job carries the show's state through the frames it is not dealt without drawing them,
-// and draws its own: PNG frames it writes itself, a video's frames it streams back.
+// A job runs ahead of the encoder by a few of its runs, within a bound on what it holds.
+constexpr size_t kStreamBytes = size_t{32} << 20;
+
+// Each job is a copy of this program that carries the show's state through the frames it is
+// not dealt without drawing them, and draws its own: PNG frames it writes itself, a video's
+// frames it streams back.
 static bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan, int first,
                             int last, const StagedOutput& out, const VideoRequest& whole,
                             std::string& error) {
     const FrameDeal deal = dealFrames(first, last, request.jobs);
-    const int jobs = deal.jobs;
-    std::vector<int> streams(static_cast<size_t>(jobs), -1), ends(streams);
+    ChildArgs job;
+    job.kind = "job";
+    job.values = {{"size", std::to_string(frameWidth) + "x" + std::to_string(frameHeight)},
+                  {"fps", std::to_string(plan.fps)},
+                  {"rate", std::to_string(plan.sound.rate)},
+                  {"channels", std::to_string(plan.sound.channels)},
+                  {"first", std::to_string(deal.first)},
+                  {"last", std::to_string(last)},
+                  {"run", std::to_string(deal.run)},
+                  {"jobs", std::to_string(deal.jobs)},
+                  {"threads", std::to_string(std::max(1, usableProcessors() / deal.jobs))}};
     if (request.video) {
-        for (int job = 0; job < jobs; ++job) {
-            int fds[2];
-            if (pipe2(fds, O_CLOEXEC) != 0) {
-                error = std::string("cannot make a pipe for a job: ") + std::strerror(errno);
-                for (int fd : streams) close(fd);
-                for (int fd : ends) close(fd);
-                return false;
-            }
-            fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
-            streams[static_cast<size_t>(job)] = fds[0];
-            ends[static_cast<size_t>(job)] = fds[1];
-        }
+        const size_t frames = kStreamBytes / std::max<size_t>(1, frameBytes());
+        job.values["stream"] = std::to_string(std::min(3 * deal.run, static_cast<int>(frames)));
+    } else {
+        job.values["png"] = out.temp;
+        job.values["workers"] = std::to_string(std::max(1, usableProcessors() / (2 * deal.jobs)));
     }
-    // A job runs ahead of the encoder by a few of its runs, within a bound on what it holds.
-    constexpr size_t kStreamBytes = size_t{32} << 20;
-    const int buffers =
-        std::min(3 * deal.run, static_cast<int>(kStreamBytes / std::max<size_t>(1, frameBytes())));
-    std::vector<pid_t> children;
-    for (int job = 0; job < jobs; ++job) {
-        children.push_back(startChild([&] {
-            // A job holds its own stream's end alone, so that its end is the stream's end.
-            for (int other = 0; other < jobs; ++other) {
-                if (streams[static_cast<size_t>(other)] >= 0)
-                    close(streams[static_cast<size_t>(other)]);
-                if (other != job && ends[static_cast<size_t>(other)] >= 0)
-                    close(ends[static_cast<size_t>(other)]);
-            }
-            const std::string threads = std::to_string(std::max(1, usableProcessors() / jobs));
-            setenv("LP_NUM_THREADS", threads.c_str(), 1);
-            const int end = ends[static_cast<size_t>(job)];
-            const int workers = std::max(1, usableProcessors() / (2 * jobs));
-            auto startWriter = [&](std::string& failure) {
-                if (!request.video) return startPngWriter(out.temp, workers, failure);
-                startFrameStream(end, buffers);
-                return true;
-            };
-            std::string failure;
-            if (captureFrames(plan, deal, job, last, startWriter, false, true, nullptr, failure))
-                return 0;
-            if (stopSignal()) return stoppedStatus();
-            report(failure);
-            return 1;
-        }));
+    std::vector<ChildId> children;
+    bool ok = true;
+    for (int k = 0; k < deal.jobs && ok; ++k) {
+        job.values["job"] = std::to_string(k);
+        children.push_back(startOwnCopy(childCommandLine(job), error));
+        ok = children.back() >= 0;
+        if (!ok) error = "cannot start a job: " + error;
     }
-    for (int fd : ends)
-        if (fd >= 0) close(fd);
-    bool ok = !request.video || encodeJobStreams(deal, last, whole, streams, error);
+    ok = ok && (!request.video || encodeJobStreams(deal, last, whole, children, error));
     // Once the encoder failed the jobs are stopped, before their streams close under them.
     if (!ok && !stopSignal()) {
-        for (pid_t child : children) kill(child, SIGTERM);
+        for (ChildId child : children) stopChild(child);
     }
-    for (int fd : streams)
-        if (fd >= 0) close(fd);
-    std::vector<int> statuses;
-    waitChildren(children, SIGTERM, statuses);
+    for (ChildId child : children) closeChildPipe(child);
+    std::vector<ChildEnd> ends;
+    waitChildren(children, false, ends);
     bool jobsOk = !stopSignal();
-    for (int status : statuses) jobsOk = jobsOk && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (const ChildEnd& end : ends) jobsOk = jobsOk && end.status == 0;
     if (ok && !jobsOk) error = "a job failed";
     return ok && jobsOk;
+}
+
+int runJob(const ChildArgs& args) {
+    std::string error;
+    int first = 0, last = 0, run = 0, jobs = 0, job = 0, threads = 0, fps = 0;
+    SoundFormat sound = kDefaultSoundFormat;
+    const bool png = args.values.count("png") != 0;
+    int writers = 0;
+    if (!childInt(args, "fps", fps, error) || !childInt(args, "rate", sound.rate, error) ||
+        !childInt(args, "channels", sound.channels, error) ||
+        !childInt(args, "first", first, error) || !childInt(args, "last", last, error) ||
+        !childInt(args, "run", run, error) || !childInt(args, "jobs", jobs, error) ||
+        !childInt(args, "job", job, error) || !childInt(args, "threads", threads, error) ||
+        !childInt(args, png ? "workers" : "stream", writers, error)) {
+        report(error);
+        return 2;
+    }
+    // llvmpipe reads it when the context is made: the jobs share the cores.
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    ShowPlan plan;
+    planShow(fps, sound, plan);
+    const FrameDeal deal = {first, run, jobs};
+    const std::string dir = png ? args.values.at("png") : "";
+    auto startWriter = [&](std::string& failure) {
+        if (png) return startPngWriter(dir, writers, failure);
+        startFrameStream(writers);
+        return true;
+    };
+    if (captureFrames(plan, deal, job, last, startWriter, false, true, nullptr, error)) return 0;
+    if (stopSignal()) return stoppedStatus();
+    report(error);
+    return 1;
 }
 
 // The exit code of a staged output's end: a stop or a failure removes what was written.

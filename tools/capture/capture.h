@@ -1,12 +1,12 @@
 // tools/capture/capture.h: the capture modes: PNG frames, an MP4, the contact sheet, the icons.
-// Each runs the show in forked processes (one, or one per span with jobs), so call it from a
-// process that has no GL context and no threads yet. Outputs appear under their names only when
-// complete.
+// Each runs the show in this process, or with jobs in copies of this program; call it from a
+// process that has no GL context yet. Outputs appear under their names only when complete.
 #pragma once
 
 #include <string>
 
 #include "shell/show_run.h"
+#include "tools/capture/child_args.h"
 
 struct CaptureRequest {
     bool video;  // an MP4 at path; otherwise PNG frames in the directory path
@@ -40,6 +40,7 @@ struct FrameDeal {
 FrameDeal dealFrames(int first, int last, int jobs);
 int dealtJob(const FrameDeal& deal, int frame);                      // 0 .. deal.jobs - 1
 int runCapture(const CaptureRequest& request, CaptureStats* stats);  // exit code; errors on stderr
+int runJob(const ChildArgs& args);  // a job's share, in a copy that runCapture started
 int runContactSheet(const std::string& path, int fps);
 // DIR/48x48.png and the other kIconSizes, from the middle of scene kIconScene's first appearance.
 int runIcons(const std::string& dir, int fps);

@@ -1,34 +1,21 @@
 #include "tools/capture/frame_pipeline.h"
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "platform/child_process.h"
 #include "shell/show_run.h"
-#include "tools/capture/child_process.h"
 #include "tools/sheet_image.h"
 
-extern char** environ;
-
 enum class WriterKind { Png, Video, Stream };
-
-constexpr int kEncoderNice = 10;  // niceness of ffmpeg and of the png writers
 
 // Written under lock by the main thread and the writers.
 static struct {
@@ -44,8 +31,7 @@ static struct {
 static WriterKind writerKind;
 static std::vector<std::thread> writers;
 static std::string pngDir;
-static int ffmpegInput = -1;  // our end of the pipe to ffmpeg's stdin, or the frame stream
-static pid_t ffmpegPid = -1;
+static ChildId ffmpeg = -1;
 
 static void resetPool(int buffers) {
     pipeline.pool.clear();
@@ -84,8 +70,7 @@ static bool failedAlready() {
 
 static void pngWriterMain() {
     pthread_setname_np(pthread_self(), "png writer");
-    // Below the rasteriser, as ffmpeg is: PRIO_PROCESS with a thread id names that one thread.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kEncoderNice);
+    lowerThisThread();  // below the rasteriser, as ffmpeg is
     while (FrameBuffer* frame = takeQueued()) {
         std::string error;
         if (!failedAlready()) {
@@ -98,21 +83,6 @@ static void pngWriterMain() {
     }
 }
 
-static bool writeAll(int fd, const uint8_t* bytes, size_t size, std::string& error) {
-    while (size > 0) {
-        const ssize_t written = write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            error = errno == EPIPE ? "ffmpeg stopped reading frames (its message is above)"
-                                   : std::string("writing to ffmpeg: ") + std::strerror(errno);
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 static void videoWriterMain() {
     pthread_setname_np(pthread_self(), "video writer");
     std::vector<uint8_t> topFirst(frameBytes());
@@ -123,7 +93,8 @@ static void videoWriterMain() {
             for (int y = 0; y < frameHeight; ++y) {
                 std::memcpy(&topFirst[y * row], &frame->rgb[(frameHeight - 1 - y) * row], row);
             }
-            writeAll(ffmpegInput, topFirst.data(), topFirst.size(), error);
+            if (!writeChild(ffmpeg, topFirst.data(), topFirst.size(), error))
+                error = "writing frames to ffmpeg: " + error;
         }
         giveBack(frame, error);
     }
@@ -133,8 +104,7 @@ static void streamWriterMain() {
     pthread_setname_np(pthread_self(), "stream writer");
     while (FrameBuffer* frame = takeQueued()) {
         std::string error;
-        if (!failedAlready() &&
-            !writeAll(ffmpegInput, frame->rgb.data(), frame->rgb.size(), error)) {
+        if (!failedAlready() && !writeToParent(frame->rgb.data(), frame->rgb.size(), error)) {
             error = "the capture stopped reading this job's frames";
         }
         giveBack(frame, error);
@@ -149,26 +119,6 @@ bool startPngWriter(const std::string& dir, int workers, std::string& error) {
     resetPool(workers + 2);
     for (int i = 0; i < workers; ++i) writers.emplace_back(pngWriterMain);
     return true;
-}
-
-bool findProgram(const char* name, std::string& path) {
-    const char* search = std::getenv("PATH");
-    std::string dirs = search ? search : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-        const std::string candidate = dir + "/" + name;
-        struct stat info;
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0) {
-            path = candidate;
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
 }
 
 static std::string decimal(double value) {
@@ -186,8 +136,8 @@ std::vector<std::string> soundInputArgs(const VideoRequest& request) {
 }
 
 bool startVideoWriter(const VideoRequest& request, std::string& error) {
-    std::string ffmpeg;
-    if (!findProgram("ffmpeg", ffmpeg)) {
+    std::string program;
+    if (!findProgram("ffmpeg", program)) {
         error = "ffmpeg is not in PATH; --video needs it (Debian package ffmpeg)";
         return false;
     }
@@ -208,42 +158,17 @@ bool startVideoWriter(const VideoRequest& request, std::string& error) {
     if (sound) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
     args.insert(args.end(), {"-f", "mp4", request.path});
 
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        error = std::string("cannot make a pipe for ffmpeg: ") + std::strerror(errno);
-        return false;
-    }
-    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);  // a frame and a half, if the system allows it
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const int spawned =
-        posix_spawn(&ffmpegPid, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[0]);
-    if (spawned != 0) {
-        close(fds[1]);
-        ffmpegPid = -1;
-        error = ffmpeg + ": " + std::strerror(spawned);
-        return false;
-    }
     // The rasteriser's threads finish a frame only when the last of them does, so one preempted
     // by the encoder holds up the whole frame; the encoder takes the gaps between their bursts.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(ffmpegPid), kEncoderNice);
-    signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg shows as EPIPE on the next write
-    ffmpegInput = fds[1];
+    ffmpeg = startProgram(program, args, true, error);
+    if (ffmpeg < 0) return false;
     writerKind = WriterKind::Video;
     resetPool(4);
     writers.emplace_back(videoWriterMain);
     return true;
 }
 
-void startFrameStream(int fd, int buffers) {
-    signal(SIGPIPE, SIG_IGN);  // a parent that stopped reading shows as EPIPE
-    ffmpegInput = fd;
+void startFrameStream(int buffers) {
     writerKind = WriterKind::Stream;
     resetPool(std::max(2, buffers));
     writers.emplace_back(streamWriterMain);
@@ -278,24 +203,22 @@ static void joinWriters() {
     }
     for (std::thread& writer : writers) writer.join();
     writers.clear();
-    if (ffmpegInput >= 0) close(ffmpegInput);
-    ffmpegInput = -1;
+    closeChildPipe(ffmpeg);  // ffmpeg's end of input
 }
 
 bool finishWriter(std::string& error) {
     joinWriters();
     bool ok = !writerFailed(error);
-    if (ffmpegPid > 0) {
+    if (ffmpeg >= 0) {
         // Nothing of an encoder that is asked to stop is kept, so it gets no time to finish.
-        std::vector<int> status;
-        waitChildren({ffmpegPid}, SIGKILL, status);
-        ffmpegPid = -1;
+        std::vector<ChildEnd> ends;
+        waitChildren({ffmpeg}, true, ends);
+        ffmpeg = -1;
         // How ffmpeg ended says more than the broken pipe its end left to the writer.
-        const int end = status[0];
-        if (!(WIFEXITED(end) && WEXITSTATUS(end) == 0)) {
-            error = WIFEXITED(end)
-                        ? "ffmpeg failed with " + describeEnd(end) + " (its message is above)"
-                        : "ffmpeg " + describeEnd(end);
+        const ChildEnd& end = ends[0];
+        if (end.status != 0) {
+            error = end.killed ? "ffmpeg " + end.text
+                               : "ffmpeg failed with " + end.text + " (its message is above)";
             ok = false;
         }
     }
@@ -309,7 +232,7 @@ void abandonWriter() {
         std::lock_guard<std::mutex> hold(pipeline.lock);
         if (pipeline.error.empty()) pipeline.error = "abandoned";
     }
-    if (ffmpegPid > 0) kill(ffmpegPid, SIGKILL);
+    killChild(ffmpeg);
     std::string ignored;
     finishWriter(ignored);
 }

@@ -24,16 +24,15 @@ struct VideoRequest {
 // Frame n goes to dir/NNNNNN.png.
 bool startPngWriter(const std::string& dir, int workers, std::string& error);
 bool startVideoWriter(const VideoRequest& request, std::string& error);
-// Each frame's bytes as read (bottom row first) to fd in the order submitted, through `buffers`
-// buffers; finishWriter closes fd. A job's frames go to its parent this way.
-void startFrameStream(int fd, int buffers);
+// Each frame's bytes as read (bottom row first) to the parent that started this process, in the
+// order submitted, through `buffers` buffers. A job's frames go to its parent this way.
+void startFrameStream(int buffers);
 FrameBuffer* acquireFrameBuffer();           // blocks until a writer has given one back
 void submitFrameBuffer(FrameBuffer* frame);  // the video writer takes them in this order
 bool writerFailed(std::string& error);  // the first error of a writer; frames after it are dropped
 bool finishWriter(std::string& error);  // writes what is queued, then joins (and waits for ffmpeg)
 void abandonWriter();                   // drops what is queued, stops ffmpeg
 
-bool findProgram(const char* name, std::string& path);  // in PATH
 // ffmpeg's input arguments for the request's soundtrack: looped as the show plays it, then cut to
 // the picture's span. Empty without a soundtrack.
 std::vector<std::string> soundInputArgs(const VideoRequest& request);

@@ -104,8 +104,27 @@ static bool parseNumber(const char* text, double& value) {
     return errno == 0 && *end == '\0' && std::isfinite(value);
 }
 
+// A copy that another demo-capture started for a job or a fresh process of the bench.
+static int runAsChild(int argc, char** argv) {
+    keepStopsQuiet();
+    ChildArgs args;
+    std::string error;
+    if (!readChildArgs(argc, argv, args, error)) {
+        std::fprintf(stderr, "demo-capture: %s\n", error.c_str());
+        return 2;
+    }
+    const auto given = args.values.find("size");
+    if (given == args.values.end() || !parseSize(given->second.c_str(), frameWidth, frameHeight)) {
+        std::fprintf(stderr, "demo-capture: %s %s wants size=WxH\n", kChildOption,
+                     args.kind.c_str());
+        return 2;
+    }
+    return args.kind == "job" ? runJob(args) : runBenchChild(args);
+}
+
 int main(int argc, char** argv) {
     catchStopSignals();
+    if (argc > 1 && std::strcmp(argv[1], kChildOption) == 0) return runAsChild(argc, argv);
     enum class Mode { None, Frames, Video, Sheet, Icons, Bench } mode = Mode::None;
     CaptureRequest request = {false, "", 60, 0.0, -1.0, -1, 1, true};
     bool startupOnly = false;

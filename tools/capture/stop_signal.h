@@ -1,13 +1,11 @@
-// tools/capture/stop_signal.h: SIGINT, SIGTERM and SIGHUP as a request to stop. Call
-// catchStopSignals() first in main, before SDL starts (SDL leaves a signal that is already caught
-// alone); the long loops poll stopSignal() and unwind, and the first process says so, once.
+// tools/capture/stop_signal.h: what demo-capture says and returns once a stop was caught
+// (platform/child_process.h catches them); the long loops poll stopSignal() and unwind.
 #pragma once
 
-#include <string>
+#include "platform/child_process.h"
 
-void catchStopSignals();
-int stopSignal();  // the first stop signal caught, 0 while none; any thread, any process
-// "demo-capture: interrupted by SIGINT; nothing was written" on stderr, from the process that
-// caught the signals first (its children stay quiet), and 128 + the signal as the exit status.
+// In a copy started by another demo-capture: its stops stay quiet, for the first process says so.
+void keepStopsQuiet();
+// "demo-capture: interrupted by SIGINT; nothing was written" on stderr, from the first process
+// only, and 128 + the signal as the exit status.
 int stoppedStatus();
-std::string signalName(int signal);  // "SIGSEGV"
