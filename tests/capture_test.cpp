@@ -33,6 +33,7 @@
 #include "shell/virtual_clock.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/icon.h"
+#include "tools/capture/jobs.h"
 
 namespace fs = std::filesystem;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tools/capture/capture.h"
+#include "tools/capture/child_args.h"
 
 // span gives fps, the span the render and capture figures cover, and the jobs to compare;
 // startupOnly stops after the start-up figures.

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "shell/show_run.h"
-#include "tools/capture/child_args.h"
 
 struct CaptureRequest {
     bool video;  // an MP4 at path; otherwise PNG frames in the directory path
@@ -30,17 +29,7 @@ void loadShowPlan(int fps, ShowPlan& plan, std::string& audioPath);
 // Frames [first, last] of the show for a start point and a length (both optional).
 bool captureSpan(const ShowPlan& plan, double fromS, double secondsS, int frames, int& first,
                  int& last, std::string& error);
-// How jobs share frames [first, last]: runs of `run` frames from first on, dealt round robin (run
-// k to job k % jobs), so that each job meets every scene and the frames come out nearly in
-// order. A job carries the state through the others' runs without drawing them.
-constexpr int kDealFrames = 4;  // a run's length, unless the span is too short for every job
-struct FrameDeal {
-    int first, run, jobs;  // jobs: cut to the runs the span holds
-};
-FrameDeal dealFrames(int first, int last, int jobs);
-int dealtJob(const FrameDeal& deal, int frame);                      // 0 .. deal.jobs - 1
 int runCapture(const CaptureRequest& request, CaptureStats* stats);  // exit code; errors on stderr
-int runJob(const ChildArgs& args);  // a job's share, in a copy that runCapture started
 int runContactSheet(const std::string& path, int fps);
 // DIR/48x48.png and the other kIconSizes, from the middle of scene kIconScene's first appearance.
 int runIcons(const std::string& dir, int fps);

@@ -13,6 +13,7 @@
 #include "shell/show_run.h"
 #include "tools/capture/bench.h"
 #include "tools/capture/capture.h"
+#include "tools/capture/jobs.h"
 #include "tools/capture/stop_signal.h"
 
 static const char kUsage[] =

@@ -4,6 +4,10 @@
 
 static bool quiet;
 
+void report(const std::string& message) {
+    std::fprintf(stderr, "demo-capture: %s\n", message.c_str());
+}
+
 void keepStopsQuiet() {
     quiet = true;
 }
