@@ -40,10 +40,12 @@ struct ChildEnd {
     std::string text;  // "exit status 3", "was killed by SIGSEGV"
 };
 // Waits for all of children and reaps them. Once a stop is caught they are asked to stop, or
-// killed at once when `killAtStop`, and any still there a second later are killed. ends[i] is
-// how children[i] ended; a child that never started has status 127.
-void waitChildren(const std::vector<ChildId>& children, bool killAtStop,
-                  std::vector<ChildEnd>& ends);
+// killed at once when `killAtStop`, and any still there a second later are killed; with
+// `stopOnFailure` the first to end with a status other than 0 has the others stopped so too.
+// ends[i] is how children[i] ended; a child that never started has status 127. Returns the
+// index of the first child seen to end with a status other than 0, or -1.
+int waitChildren(const std::vector<ChildId>& children, bool killAtStop, bool stopOnFailure,
+                 std::vector<ChildEnd>& ends);
 
 // In a copy started by startOwnCopy: all of size bytes to the parent; false once it has stopped
 // reading, with the reason. Any one thread.

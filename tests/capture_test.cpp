@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 
 #include "build_dirs.h"
 #include "mp3_fixture.h"
+#include "platform/process_mark.h"
 #include "render/frame_state.h"
 #include "scratch_dir.h"
 #include "shell/loop.h"
@@ -478,6 +480,11 @@ TEST_F(CaptureRun, FailuresExplainThemselvesAndLeaveNothingBehind) {
         {"--video show.mp4 --size 1001x600", "", 2, "--video wants an even width and height"},
         {"--contact-sheet sheet.png --size 1600x1200", "", 2, "frames of 800x600"},
         {"--out frames --startup", "", 2, "--startup goes with --bench"},
+        {"--out frames --frames 2147483648", "", 2,
+         "--frames wants a whole number from 1 to 100000000, not '2147483648'"},
+        {"--out frames --jobs 99999999999999999999", "", 2,
+         "--jobs wants a whole number from 1 to 1000000, not '99999999999999999999'"},
+        {"--out frames --jobs 2.5", "", 2, "--jobs wants a whole number from 1 to 1000000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.args, c.env), c.status) << c.args << ": " << err;
@@ -545,7 +552,7 @@ static bool reached(const fs::path& dir, const std::string& what) {
     std::error_code ignored;
     for (const auto& entry : fs::recursive_directory_iterator(dir, ignored)) {
         const std::string path = entry.path().string();
-        if (path.find(".partial-") == std::string::npos) continue;
+        if (path.find(".demo-capture-partial-") == std::string::npos) continue;
         // "partial": the staged output exists; "frame": something was written into it.
         if (what == "partial") return true;
         if (entry.is_regular_file(ignored) && entry.file_size(ignored) > 0) return true;
@@ -654,18 +661,22 @@ TEST_F(CaptureRun, StopSignalsEndEveryModeCleanly) {
 }
 
 // A capture killed outright runs no handler: its jobs, ffmpeg and the bench's processes must end
-// by themselves. The test reaps them as their subreaper, so that an orphan that lingers shows.
-TEST_F(CaptureRun, ChildrenDieWithAKilledParent) {
+// by themselves (the test reaps them as their subreaper, so that an orphan that lingers shows),
+// and the next run in the folder removes the temporary it left, not one whose owner still runs.
+TEST_F(CaptureRun, ChildrenDieWithAKilledParentAndTheNextRunClearsUp) {
     makeSoundtrack(60.0);
     const struct {
         std::vector<std::string> args;
         const char* waitFor;
+        const char* next;  // a run in the same folder after it; null: nothing left in the folder
     } cases[] = {
-        {{"--out", "frames", "--jobs", "3"}, "frame"},
-        {{"--video", "show.mp4"}, "frame"},
-        {{"--video", "show.mp4", "--jobs", "2"}, "frame"},
-        {{"--bench", "--frames", "600"}, "bench"},
+        {{"--out", "frames", "--jobs", "3"}, "frame", "--out frames --frames 1"},
+        {{"--video", "show.mp4"}, "frame", "--video show.mp4 --frames 1"},
+        {{"--video", "show.mp4", "--jobs", "2"}, "frame", "--video show.mp4 --frames 1"},
+        {{"--bench", "--frames", "600"}, "bench", nullptr},
     };
+    // A temporary of this test process's own, which runs: it must stay.
+    const std::string live = ".demo-capture-partial-" + processMark() + "-abcdef";
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 2 ? " " + c.args[2] : ""));
@@ -686,7 +697,184 @@ TEST_F(CaptureRun, ChildrenDieWithAKilledParent) {
         kill(-capture, SIGKILL);
         while (waitpid(-capture, nullptr, 0) > 0) {
         }
+        if (c.next) {
+            std::ofstream(dir / live) << "in use";
+            ASSERT_EQ(run(c.next), 0) << err;
+            EXPECT_NE(err.find("removed .demo-capture-partial-"), std::string::npos) << err;
+            EXPECT_NE(err.find(", left by a run that was killed"), std::string::npos) << err;
+            std::vector<std::string> expected = {live, c.args[1]};
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(leftovers(), expected);
+        }
         for (const std::string& name : leftovers()) fs::remove_all(dir / name);
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// Everything a run will write into an existing directory is checked before the first frame: a
+// name taken by a directory stops it with the directory as it was. A finished run replaces only
+// the frames it wrote.
+TEST_F(CaptureRun, AnExistingDirectoryIsCheckedWholeFirstAndKeepsItsOtherFiles) {
+    fs::create_directories(dir / "D" / "000030.png");
+    std::ofstream(dir / "D" / "notes.txt") << "mine";
+    EXPECT_EQ(run("--out D --seconds 1"), 1) << err;
+    EXPECT_NE(err.find("cannot write D/000030.png: it is a directory; nothing was written"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(sortedNames(dir / "D"), (std::vector<std::string>{"000030.png", "notes.txt"}));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"D"});
+
+    fs::remove(dir / "D" / "000030.png");
+    std::ofstream(dir / "D" / "000001.png") << "old";
+    ASSERT_EQ(run("--out D --frames 2"), 0) << err;
+    EXPECT_EQ(sortedNames(dir / "D"),
+              (std::vector<std::string>{"000001.png", "000002.png", "notes.txt"}));
+    EXPECT_NE(readText(dir / "D" / "000001.png"), "old");
+    EXPECT_EQ(readText(dir / "D" / "notes.txt"), "mine");
+}
+
+// Names as long as the filesystem takes; a file named through a link is written through it,
+// its target replaced and the link kept; replacing a file says so, a new one does not.
+TEST_F(CaptureRun, LongNamesAndLinkedOutputsAreWrittenWhereTheyPoint) {
+    const std::string longFile = std::string(251, 'v') + ".mp4";
+    const std::string longDir(255, 'd');
+    ASSERT_EQ(run("--video " + longFile + " --frames 2"), 0) << err;
+    EXPECT_EQ(err.find("replaced"), std::string::npos) << err;
+    ASSERT_EQ(run("--out " + longDir + " --frames 2"), 0) << err;
+    EXPECT_EQ(sortedNames(dir / longDir), (std::vector<std::string>{"000001.png", "000002.png"}));
+    ASSERT_EQ(run("--video " + longFile + " --frames 2"), 0) << err;
+    EXPECT_NE(err.find("replaced " + longFile), std::string::npos) << err;
+
+    fs::create_directory(dir / "real");
+    std::ofstream(dir / "real" / "show.mp4") << "junk";
+    std::ofstream(dir / "real" / "sheet.png") << "junk";
+    fs::permissions(dir / "real" / "show.mp4", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real/show.mp4", dir / "show-link.mp4");
+    fs::create_symlink(dir / "real" / "sheet.png", dir / "sheet-link.png");
+    ASSERT_EQ(run("--video show-link.mp4 --frames 2"), 0) << err;
+    EXPECT_NE(err.find("replaced show-link.mp4"), std::string::npos) << err;
+    ASSERT_EQ(run("--contact-sheet sheet-link.png"), 0) << err;
+    for (const char* link : {"show-link.mp4", "sheet-link.png"}) {
+        EXPECT_TRUE(fs::is_symlink(dir / link)) << link << " was replaced instead of its target";
+    }
+    EXPECT_GT(fs::file_size(dir / "real" / "show.mp4"), 1000u);
+    EXPECT_EQ(fs::status(dir / "real" / "show.mp4").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    png_image image;
+    std::vector<uint8_t> pixels;
+    EXPECT_TRUE(readPng(dir / "real" / "sheet.png", image, pixels));
+    EXPECT_EQ(sortedNames(dir / "real"), (std::vector<std::string>{"sheet.png", "show.mp4"}));
+}
+
+// Frames are made on the filesystem they go to, so that a mount point or a link to another
+// filesystem is written without a copy at the end, and one that cannot be written is refused
+// before the first frame. Mounts a tmpfs for each, so it runs as root only.
+TEST_F(CaptureRun, FramesAreMadeOnTheirDestinationsFilesystem) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    struct Mounts {
+        std::vector<fs::path> points;
+        ~Mounts() {
+            for (const fs::path& point : points) umount2(point.c_str(), MNT_DETACH);
+        }
+    } mounts;
+    for (const char* name : {"mnt", "other", "ro"}) {
+        fs::create_directory(dir / name);
+        const bool readOnly = std::string(name) == "ro";
+        if (mount("tmpfs", (dir / name).c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, "size=64m") !=
+            0)
+            GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+        mounts.points.push_back(dir / name);
+    }
+    fs::create_symlink("other", dir / "link");
+    const std::vector<std::string> frames = {"000001.png", "000002.png"};
+    const struct {
+        const char* args;
+        int status;
+        const char* says;
+        const char* folder;
+        std::vector<std::string> holds;
+    } cases[] = {
+        {"--out mnt --frames 2", 0, "", "mnt", frames},
+        {"--out link --frames 2", 0, "", "other", frames},
+        {"--out ro --frames 2", 1, "cannot write into ro: Read-only file system", "ro", {}},
+        {"--video ro/show.mp4 --frames 2",
+         1,
+         "cannot write ro/show.mp4: Read-only file system",
+         "ro",
+         {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), c.status) << c.args << ": " << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
+        EXPECT_EQ(sortedNames(dir / c.folder), c.holds) << c.args;
+        EXPECT_EQ(leftovers(), (std::vector<std::string>{"link", "mnt", "other", "ro"})) << c.args;
+    }
+}
+
+// The pids of a process's children whose command line holds `word`.
+static std::vector<pid_t> childrenWith(pid_t parent, const std::string& word) {
+    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                       "/children");
+    std::vector<pid_t> found;
+    for (pid_t child; list >> child;) {
+        std::ifstream cmdline("/proc/" + std::to_string(child) + "/cmdline");
+        std::string text((std::istreambuf_iterator<char>(cmdline)),
+                         std::istreambuf_iterator<char>());
+        std::replace(text.begin(), text.end(), '\0', ' ');
+        if (text.find(word) != std::string::npos) found.push_back(child);
+    }
+    return found;
+}
+
+// A job that dies is named with its frames and how it ended; the capture fails and leaves
+// nothing.
+TEST_F(CaptureRun, AFailedJobIsNamedWithItsFramesAndItsEnd) {
+    const struct {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"--out", "frames", "--from", "10", "--seconds", "60", "--jobs", "2"}},
+        {{"--video", "show.mp4", "--from", "10", "--seconds", "60", "--jobs", "2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const pid_t capture = startInGroup(binary, dir, c.args);
+        ASSERT_GE(capture, 0);
+        ASSERT_NO_FATAL_FAILURE(waitUntilUnderWay(capture, dir, "frame"));
+        const std::vector<pid_t> second = childrenWith(capture, " job=1 ");
+        ASSERT_EQ(second.size(), 1u);
+        kill(second[0], SIGKILL);
+        int status = 0;
+        for (int i = 0; i < 1000 && waitpid(capture, &status, WNOHANG) != capture; ++i)
+            usleep(10000);
+        kill(-capture, SIGKILL);
+        while (waitpid(-capture, nullptr, 0) > 0) {
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string said = readText(dir / "err.txt");
+        EXPECT_NE(said.find("job 2 of 2 (frames 605-608, 613-616, ..., "), std::string::npos)
+            << said;
+        EXPECT_NE(said.find(") was killed by SIGKILL\n"), std::string::npos) << said;
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+}
+
+// The memory a job is budgeted grows with the frame's size, to what one measured at its peak
+// (about 117 MB at 800x600 and 1.2 GB at 7680x4320), so that jobs of large frames are cut to
+// what the memory holds.
+TEST_F(CaptureRun, JobsAreBudgetedByTheirFrameSize) {
+    const struct {
+        const char* size;
+        int atLeastMb;
+    } cases[] = {{"800x600", 117}, {"7680x4320", 1200}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(std::string("--out f --frames 1 --jobs 1000000 --size ") + c.size), 0) << err;
+        const std::string tail = std::string(" MB at ") + c.size + ")";
+        const size_t at = err.find(tail);
+        ASSERT_NE(at, std::string::npos) << err;
+        const size_t of = err.rfind(" jobs of ", at);
+        ASSERT_NE(of, std::string::npos) << err;
+        EXPECT_GE(std::atoi(err.c_str() + of + 9), c.atLeastMb) << err;
+        fs::remove_all(dir / "f");
+    }
 }

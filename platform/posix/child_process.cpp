@@ -222,7 +222,8 @@ static ChildEnd endOf(int waitStatus) {
     return end;
 }
 
-void waitChildren(const std::vector<ChildId>& ids, bool killAtStop, std::vector<ChildEnd>& ends) {
+int waitChildren(const std::vector<ChildId>& ids, bool killAtStop, bool stopOnFailure,
+                 std::vector<ChildEnd>& ends) {
     using Clock = std::chrono::steady_clock;
     ends.assign(ids.size(), {127, false, "exit status 127"});
     std::vector<pid_t> pids(ids.size());
@@ -231,6 +232,9 @@ void waitChildren(const std::vector<ChildId>& ids, bool killAtStop, std::vector<
         pids[i] = pidOf(ids[i]);
         left += pids[i] > 0;
     }
+    int firstFailed = -1;
+    for (size_t i = 0; i < ids.size() && firstFailed < 0; ++i)
+        if (pids[i] <= 0) firstFailed = static_cast<int>(i);
     bool stopSent = false, killSent = false;
     Clock::time_point stopTime;
     // Polled rather than blocked in waitpid, so that a signal caught just before the wait is not
@@ -242,6 +246,7 @@ void waitChildren(const std::vector<ChildId>& ids, bool killAtStop, std::vector<
             const pid_t done = waitpid(pids[i], &status, WNOHANG);
             if (done == pids[i] || (done < 0 && errno != EINTR)) {
                 if (done == pids[i]) ends[i] = endOf(status);
+                if (ends[i].status != 0 && firstFailed < 0) firstFailed = static_cast<int>(i);
                 closeChildPipe(ids[i]);
                 std::lock_guard<std::mutex> hold(childLock);
                 children[static_cast<size_t>(ids[i])].pid = -1;
@@ -250,7 +255,7 @@ void waitChildren(const std::vector<ChildId>& ids, bool killAtStop, std::vector<
             }
         }
         if (left == 0) break;
-        if (stopSignal() && !stopSent) {
+        if ((stopSignal() || (stopOnFailure && firstFailed >= 0)) && !stopSent) {
             for (size_t i = 0; i < ids.size(); ++i)
                 if (pids[i] > 0) kill(pids[i], killAtStop ? SIGKILL : SIGTERM);
             stopSent = true;
@@ -262,6 +267,7 @@ void waitChildren(const std::vector<ChildId>& ids, bool killAtStop, std::vector<
         }
         usleep(10000);
     }
+    return firstFailed;
 }
 
 bool writeToParent(const void* bytes, size_t size, std::string& error) {

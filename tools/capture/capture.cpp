@@ -98,7 +98,10 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
         return 1;
     }
     StagedOutput out;
-    if (!stageOutput(request.path, !request.video, out, error)) {
+    std::vector<std::string> names;
+    for (int frame = first; frame <= last && !request.video; ++frame)
+        names.push_back(pngFrameName(frame));
+    if (!stageOutput(request.path, !request.video, names, out, error)) {
         report(error);
         return 1;
     }
@@ -152,7 +155,7 @@ int runContactSheet(const std::string& path, int fps) {
     }
 
     StagedOutput out;
-    if (!stageOutput(path, false, out, error)) {
+    if (!stageOutput(path, false, {}, out, error)) {
         report(error);
         return 1;
     }
@@ -169,6 +172,10 @@ int runContactSheet(const std::string& path, int fps) {
     return endOutput(out, ok, error);
 }
 
+static std::string iconName(int side) {
+    return std::to_string(side) + "x" + std::to_string(side) + ".png";
+}
+
 int runIcons(const std::string& dir, int fps) {
     ShowPlan plan;
     std::string audioPath, error;
@@ -179,7 +186,9 @@ int runIcons(const std::string& dir, int fps) {
         return 1;
     }
     StagedOutput out;
-    if (!stageOutput(dir, true, out, error)) {
+    std::vector<std::string> names;
+    for (int side : kIconSizes) names.push_back(iconName(side));
+    if (!stageOutput(dir, true, names, out, error)) {
         report(error);
         return 1;
     }
@@ -189,8 +198,7 @@ int runIcons(const std::string& dir, int fps) {
     for (int side : kIconSizes) {
         if (!ok || stopSignal()) break;
         makeIcon(grabbed[static_cast<size_t>(frame)].data(), side, icon);
-        const std::string name =
-            out.temp + "/" + std::to_string(side) + "x" + std::to_string(side) + ".png";
+        const std::string name = out.temp + "/" + iconName(side);
         ok = writePng(name.c_str(), icon.data(), side, side, false, error);
     }
     if (ok && !stopSignal()) ok = commitOutput(out, error);

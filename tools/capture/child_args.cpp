@@ -74,6 +74,6 @@ int runChildCopy(const ChildArgs& args, std::string& output) {
     // A stop ends the reading; waitChildren then passes it on and gives the child its second.
     while (const size_t got = readChild(child, chunk, sizeof chunk)) output.append(chunk, got);
     std::vector<ChildEnd> ends;
-    waitChildren({child}, false, ends);
+    waitChildren({child}, false, false, ends);
     return ends[0].status;
 }

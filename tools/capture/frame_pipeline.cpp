@@ -74,10 +74,8 @@ static void pngWriterMain() {
     while (FrameBuffer* frame = takeQueued()) {
         std::string error;
         if (!failedAlready()) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/%06d.png", frame->frame);
-            writePng((pngDir + name).c_str(), frame->rgb.data(), frameWidth, frameHeight, true,
-                     error);
+            writePng((pngDir + "/" + pngFrameName(frame->frame)).c_str(), frame->rgb.data(),
+                     frameWidth, frameHeight, true, error);
         }
         giveBack(frame, error);
     }
@@ -109,6 +107,12 @@ static void streamWriterMain() {
         }
         giveBack(frame, error);
     }
+}
+
+std::string pngFrameName(int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06d.png", frame);
+    return name;
 }
 
 bool startPngWriter(const std::string& dir, int workers, std::string& error) {
@@ -212,7 +216,7 @@ bool finishWriter(std::string& error) {
     if (ffmpeg >= 0) {
         // Nothing of an encoder that is asked to stop is kept, so it gets no time to finish.
         std::vector<ChildEnd> ends;
-        waitChildren({ffmpeg}, true, ends);
+        waitChildren({ffmpeg}, true, false, ends);
         ffmpeg = -1;
         // How ffmpeg ended says more than the broken pipe its end left to the writer.
         const ChildEnd& end = ends[0];

@@ -22,6 +22,7 @@ struct VideoRequest {
 };
 
 // Frame n goes to dir/NNNNNN.png.
+std::string pngFrameName(int frame);  // "000042.png"
 bool startPngWriter(const std::string& dir, int workers, std::string& error);
 bool startVideoWriter(const VideoRequest& request, std::string& error);
 // Each frame's bytes as read (bottom row first) to the parent that started this process, in the

@@ -41,17 +41,20 @@ static bool readStream(ChildId job, uint8_t* bytes, size_t size) {
 
 // The frames of a video come back from the jobs, in the order they deal them, to one encoder
 // started as a single process starts it: the same file, byte for byte, with the sound encoded
-// as the frames arrive.
+// as the frames arrive. A job's stream that ends early gives its number in `failed` and the
+// frame in `frameMissed`.
 static bool encodeJobStreams(const FrameDeal& deal, int last, const VideoRequest& whole,
-                             const std::vector<ChildId>& jobs, std::string& error) {
+                             const std::vector<ChildId>& jobs, int& failed, int& frameMissed,
+                             std::string& error) {
     if (!startVideoWriter(whole, error)) return false;
     bool ok = true;
     for (int frame = deal.first; frame <= last && !writerFailed(error); ++frame) {
         FrameBuffer* buffer = acquireFrameBuffer();
         buffer->frame = frame;
-        if (!readStream(jobs[static_cast<size_t>(dealtJob(deal, frame))], buffer->rgb.data(),
-                        buffer->rgb.size())) {
-            error = "a job failed";
+        const int job = dealtJob(deal, frame);
+        if (!readStream(jobs[static_cast<size_t>(job)], buffer->rgb.data(), buffer->rgb.size())) {
+            failed = job;
+            frameMissed = frame;
             ok = false;
             break;
         }
@@ -63,6 +66,26 @@ static bool encodeJobStreams(const FrameDeal& deal, int last, const VideoRequest
     }
     // After a writer's failure too: how ffmpeg ended is the better message.
     return finishWriter(error) && ok;
+}
+
+// "job 2 of 4 (frames 5-8, 21-24, ..., 85-88)": its first two runs and its last.
+static std::string describeJob(const FrameDeal& deal, int job, int last) {
+    std::vector<std::string> runs;
+    for (int start = deal.first + job * deal.run; start <= last; start += deal.run * deal.jobs) {
+        const int end = std::min(last, start + deal.run - 1);
+        runs.push_back(end > start ? std::to_string(start) + "-" + std::to_string(end)
+                                   : std::to_string(start));
+    }
+    std::string text =
+        "job " + std::to_string(job + 1) + " of " + std::to_string(deal.jobs) + " (frames ";
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (i == 2 && runs.size() > 3) {
+            text += ", ..., " + runs.back();
+            break;
+        }
+        text += (i > 0 ? ", " : "") + runs[i];
+    }
+    return text + ")";
 }
 
 // A job runs ahead of the encoder by a few of its runs, within a bound on what it holds.
@@ -100,18 +123,30 @@ bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan, int fi
         ok = children.back() >= 0;
         if (!ok) error = "cannot start a job: " + error;
     }
-    ok = ok && (!request.video || encodeJobStreams(deal, last, whole, children, error));
-    // Once the encoder failed the jobs are stopped, before their streams close under them.
+    int failed = -1, frameMissed = 0;
+    ok = ok && (!request.video ||
+                encodeJobStreams(deal, last, whole, children, failed, frameMissed, error));
+    // Once the encoder or a job's stream failed the jobs are stopped, before their streams close
+    // under them.
     if (!ok && !stopSignal()) {
         for (ChildId child : children) stopChild(child);
     }
     for (ChildId child : children) closeChildPipe(child);
+    // Once a job has failed nothing of the capture is kept: the others are stopped.
     std::vector<ChildEnd> ends;
-    waitChildren(children, false, ends);
-    bool jobsOk = !stopSignal();
-    for (const ChildEnd& end : ends) jobsOk = jobsOk && end.status == 0;
-    if (ok && !jobsOk) error = "a job failed";
-    return ok && jobsOk;
+    const int firstFailed = waitChildren(children, false, true, ends);
+    if (stopSignal()) return false;
+    if (failed < 0 && ok) failed = firstFailed;
+    if (failed < 0) return ok;
+    const ChildEnd& end = ends[static_cast<size_t>(failed)];
+    error = describeJob(deal, failed, last);
+    if (end.status == 0) {
+        error += " ended its frames before frame " + std::to_string(frameMissed);
+    } else {
+        error +=
+            end.killed ? " " + end.text : " failed with " + end.text + " (its message is above)";
+    }
+    return false;
 }
 
 int runJob(const ChildArgs& args) {
@@ -143,6 +178,6 @@ int runJob(const ChildArgs& args) {
     if (captureFrames(plan, dealtFrames(deal, job, last), startWriter, false, true, nullptr, error))
         return 0;
     if (stopSignal()) return stoppedStatus();
-    report(error);
+    report("job " + std::to_string(job + 1) + " of " + std::to_string(jobs) + ": " + error);
     return 1;
 }

@@ -20,7 +20,8 @@ static const char kUsage[] =
     "usage: demo-capture MODE [--size WxH] [--fps N] [--from S] [--seconds S | --frames N]\n"
     "                         [--jobs N]\n"
     "modes:\n"
-    "  --out DIR              PNG frames DIR/000001.png ... (frame numbers of the show)\n"
+    "  --out DIR              PNG frames DIR/000001.png ... (frame numbers of the show);\n"
+    "                         an existing DIR keeps its other files\n"
     "  --video FILE.mp4       H.264 (yuv420p) with the soundtrack cut to the same span\n"
     "  --contact-sheet FILE   one frame from the middle of each scene's first appearance\n"
     "  --icons DIR            the program's icon, DIR/48x48.png ... DIR/256x256.png\n"
@@ -32,24 +33,40 @@ static const char kUsage[] =
     "  --fps N       frames per second of the virtual clock (default 60)\n"
     "  --from S      write from S seconds into the show on; the frames before still run\n"
     "  --seconds S   write S seconds (default, or past the end: to the end of the show)\n"
-    "  --frames N    write N frames, all inside the show\n"
+    "  --frames N    write N frames (1 to 100000000), all inside the show\n"
     "  --jobs N      share the frames among N processes (default 1; at most one per core\n"
-    "                and one per 128 MB of available memory, fewer are used if asked more)\n"
+    "                and as many as the available memory holds at the frame's size, from\n"
+    "                about 270 MB a job at 800x600 to 1.3 GB at 7680x4320; fewer are used\n"
+    "                if asked more, with a line saying so)\n"
     "  --startup     with --bench: the start-up figures alone\n"
     "  --help        this text\n"
     "It reads the show's files from ./data ('demo-assets data' makes them), or without\n"
     "one from the kit installed with it (PREFIX/share/demo/data for PREFIX/bin/demo-capture).\n"
     "SIGINT, SIGTERM and SIGHUP stop it, leaving nothing written, with exit status 128 + the\n"
-    "signal; a span outside the show is a usage error (exit status 2).\n";
+    "signal; a span outside the show is a usage error (exit status 2).\n"
+    "Every output is made on its own filesystem under a hidden name, .demo-capture-partial-...\n"
+    "(inside an existing DIR), and appears only when complete: into an existing DIR once every\n"
+    "name it will write has been checked, frames of the same number replaced. An existing FILE\n"
+    "is replaced, with a line saying so; through a symbolic link its target is, and the link\n"
+    "stays. A run killed outright leaves its hidden name behind; the next run writing to the\n"
+    "same folder removes it and says so.\n";
 
 static int usageError(const std::string& message) {
     std::fprintf(stderr, "demo-capture: %s\n%s", message.c_str(), kUsage);
     return 2;
 }
 
-// One job peaks near 117 MB (its context, textures, frame buffers and encoder), so jobs beyond
-// the cores only share them, and beyond the available memory end in the OOM killer.
-constexpr int64_t kJobBytes = int64_t{128} << 20;
+// What one job holds at its peak: its context, textures and decoders, whose share does not
+// depend on the frame's size, and copies of the frame (the rasteriser's colour and depth
+// buffers, the read-back, the writers' buffers). Peak RSS of PNG and video jobs measured with
+// /usr/bin/time -v, two jobs, at 800x600 to 7680x4320 (README, Capture), with a margin; jobs
+// beyond the cores only share them, and beyond the available memory end in the OOM killer.
+constexpr int64_t kJobBaseBytes = int64_t{256} << 20;
+constexpr int64_t kJobFrameCopies = 10;
+
+static int64_t jobBytes() {
+    return kJobBaseBytes + kJobFrameCopies * static_cast<int64_t>(frameBytes());
+}
 
 static int64_t availableMemory() {
     FILE* file = std::fopen("/proc/meminfo", "r");
@@ -63,19 +80,40 @@ static int64_t availableMemory() {
     return kb < 0 ? -1 : kb * 1024;
 }
 
-// The jobs asked for, or fewer with a line saying why.
+static std::string megabytes(int64_t bytes) {
+    return std::to_string((bytes + (1 << 19)) >> 20) + " MB";
+}
+
+// The jobs asked for, or fewer with a line saying why; once the frame's size is known.
 static int capJobs(int jobs) {
     const int cores = usableProcessors();
     const int64_t memory = availableMemory();
-    const int64_t fit = memory < 0 ? jobs : std::max<int64_t>(1, memory / kJobBytes);
+    const int64_t fit = memory < 0 ? jobs : std::max<int64_t>(1, memory / jobBytes());
     const int limit = static_cast<int>(std::min<int64_t>(cores, fit));
     if (jobs <= limit) return jobs;
     std::fprintf(stderr,
-                 "demo-capture: --jobs %d: using %d (%d cores; available memory for %lld)\n", jobs,
-                 limit, cores, static_cast<long long>(fit));
+                 "demo-capture: --jobs %d: using %d (%d cores; %s of available memory holds %lld "
+                 "jobs of %s at %dx%d)\n",
+                 jobs, limit, cores, megabytes(memory).c_str(), static_cast<long long>(fit),
+                 megabytes(jobBytes()).c_str(), frameWidth, frameHeight);
     return limit;
 }
 
+// A whole number from 1 to most, or a usage message that gives the range.
+static bool wholeCount(const std::string& arg, double number, double most, int& count,
+                       std::string& error) {
+    if (number == std::floor(number) && number >= 1 && number <= most) {
+        count = static_cast<int>(number);
+        return true;
+    }
+    char text[120];
+    std::snprintf(text, sizeof text, "%s wants a whole number from 1 to %.0f", arg.c_str(), most);
+    error = text;
+    return false;
+}
+
+constexpr double kMaxFrames = 1e8;
+constexpr double kMaxJobs = 1e6;
 constexpr int kMinSide = 16;
 constexpr int kMaxSide = 8192;
 constexpr int64_t kMaxPixels = 7680 * 4320;  // 8K: each frame in flight is W x H x 3 bytes
@@ -187,14 +225,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--seconds") {
             if (number <= 0) return usageError("--seconds wants more than 0");
             request.secondsS = number;
-        } else if (arg == "--frames") {
-            if (!whole || number < 1 || number > 1e8)
-                return usageError("--frames wants a count of 1 or more");
-            request.frames = static_cast<int>(number);
-        } else if (arg == "--jobs") {
-            if (!whole || number < 1 || number > 1e6)
-                return usageError("--jobs wants a count of 1 or more");
-            request.jobs = capJobs(static_cast<int>(number));
+        } else if (arg == "--frames" || arg == "--jobs") {
+            std::string error;
+            if (!wholeCount(arg, number, arg == "--frames" ? kMaxFrames : kMaxJobs,
+                            arg == "--frames" ? request.frames : request.jobs, error))
+                return usageError(error + ", not '" + value + "'");
         }
     }
     if (request.secondsS >= 0 && request.frames >= 0)
@@ -206,6 +241,7 @@ int main(int argc, char** argv) {
     if (mode == Mode::Video && (frameWidth % 2 != 0 || frameHeight % 2 != 0))
         return usageError("--video wants an even width and height");
     if (startupOnly && mode != Mode::Bench) return usageError("--startup goes with --bench");
+    if (request.jobs > 1) request.jobs = capJobs(request.jobs);
     switch (mode) {
         case Mode::None:
             return usageError("nothing to do");

@@ -8,44 +8,135 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <vector>
 
+#include "platform/process_mark.h"
 #include "tools/capture/stop_signal.h"
+
+// Every temporary starts so, then the owner's process mark and mkstemp's six characters: short
+// whatever the output's name, so that a name the filesystem takes is never made too long.
+constexpr char kStagePrefix[] = ".demo-capture-partial-";
 
 static std::string withoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
 
-bool stageOutput(const std::string& requested, bool directory, StagedOutput& out,
-                 std::string& error) {
+static std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+static std::string inFolder(const std::string& folder, const std::string& name) {
+    if (folder == ".") return name;
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The file at the end of path's links, as editors and cp write through them.
+static bool followLinks(const std::string& path, std::string& target, std::string& error) {
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        std::vector<char> link(static_cast<size_t>(info.st_size) + 2);
+        const ssize_t length = readlink(target.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<size_t>(length) >= link.size()) {
+            error = "cannot write " + path + ": " + std::strerror(length < 0 ? errno : EOVERFLOW);
+            return false;
+        }
+        const std::string to(link.data(), static_cast<size_t>(length));
+        target = to[0] == '/' ? to : inFolder(folderOf(target), to);
+    }
+    error = "cannot write " + path + ": " + std::strerror(ELOOP);
+    return false;
+}
+
+// Temporaries in folder whose owner no longer runs (it was killed outright).
+static void removeDeadStages(const std::string& folder) {
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kStagePrefix, 0) != 0) continue;
+        const std::string marked = name.substr(sizeof kStagePrefix - 1);
+        const size_t dash = marked.rfind('-');
+        if (dash == std::string::npos || processMarkAlive(marked.substr(0, dash))) continue;
+        std::error_code ignored;
+        if (std::filesystem::remove_all(entry.path(), ignored) != static_cast<uintmax_t>(-1))
+            report("removed " + inFolder(folder, name) + ", left by a run that was killed");
+    }
+}
+
+// A name a directory is to receive must not be taken by a directory or a file it cannot replace.
+static bool checkNames(const std::string& dir, const std::vector<std::string>& names,
+                       std::string& error) {
+    for (const std::string& name : names) {
+        const std::string path = inFolder(dir, name);
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode)) {
+            error = "cannot write " + path + ": it is a directory; nothing was written";
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode) && access(path.c_str(), W_OK) != 0) {
+            error =
+                "cannot replace " + path + ": " + std::strerror(errno) + "; nothing was written";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool stageOutput(const std::string& requested, bool directory,
+                 const std::vector<std::string>& names, StagedOutput& out, std::string& error) {
     out.path = withoutTrailingSlash(requested);
     out.directory = directory;
+    out.merge = out.replacing = false;
+    out.mode = 0;
+    std::string folder;
     struct stat info;
-    if (stat(out.path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) != directory) {
-        error = out.path + (directory ? " exists and is not a directory" : " is a directory");
-        return false;
-    }
-    std::string pattern;
     if (directory) {
-        pattern = out.path + ".partial-XXXXXX";
+        out.target = out.path;
+        if (lstat(out.path.c_str(), &info) == 0) {
+            if (stat(out.path.c_str(), &info) != 0) {
+                error = "cannot write into " + out.path + ": " + std::strerror(errno);
+                return false;
+            }
+            if (!S_ISDIR(info.st_mode)) {
+                error = out.path + " exists and is not a directory";
+                return false;
+            }
+            if (!checkNames(out.path, names, error)) return false;
+            out.merge = true;  // staged inside it, which may be a mount point or a link's target
+            folder = out.path;
+        } else {
+            folder = folderOf(out.path);
+        }
     } else {
-        const size_t slash = out.path.rfind('/');
-        const std::string dir = slash == std::string::npos ? "" : out.path.substr(0, slash + 1);
-        const std::string name = slash == std::string::npos ? out.path : out.path.substr(slash + 1);
-        pattern = dir + "." + name + ".partial-XXXXXX";
+        if (!followLinks(out.path, out.target, error)) return false;
+        if (stat(out.target.c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) {
+                error = out.path + " is a directory";
+                return false;
+            }
+            out.replacing = true;
+            out.mode = static_cast<int>(info.st_mode & 07777);
+        }
+        folder = folderOf(out.target);
     }
+    removeDeadStages(folder);
+    const std::string pattern = inFolder(folder, kStagePrefix + processMark() + "-XXXXXX");
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    const std::string what = (out.merge ? "into " : "") + out.path;
     if (directory) {
         if (!mkdtemp(name.data())) {
-            error = "cannot write " + out.path + ": " + std::strerror(errno);
+            error = "cannot write " + what + ": " + std::strerror(errno);
             return false;
         }
     } else {
         const int fd = mkstemp(name.data());
         if (fd < 0) {
-            error = "cannot write " + out.path + ": " + std::strerror(errno);
+            error = "cannot write " + what + ": " + std::strerror(errno);
             return false;
         }
         close(fd);
@@ -60,12 +151,11 @@ void discardOutput(const StagedOutput& out) {
 }
 
 bool commitOutput(const StagedOutput& out, std::string& error) {
-    struct stat info;
-    if (out.directory && stat(out.path.c_str(), &info) == 0) {
-        // An existing directory keeps its other files; frames of the same number are replaced.
+    if (out.merge) {
+        // The names were checked before the first frame; frames of the same number are replaced.
         std::error_code failure;
         for (const auto& entry : std::filesystem::directory_iterator(out.temp, failure)) {
-            const std::string target = out.path + "/" + entry.path().filename().string();
+            const std::string target = inFolder(out.path, entry.path().filename().string());
             if (std::rename(entry.path().c_str(), target.c_str()) != 0) {
                 error = "cannot move a frame to " + target + ": " + std::strerror(errno);
                 return false;
@@ -78,13 +168,20 @@ bool commitOutput(const StagedOutput& out, std::string& error) {
         rmdir(out.temp.c_str());
         return true;
     }
-    // mkstemp and mkdtemp made it private; give it the mode a plain new one gets.
+    // mkstemp and mkdtemp made it private; give it the mode a plain new one gets, or the
+    // replaced file's.
     const mode_t mask = umask(0);
     umask(mask);
-    chmod(out.temp.c_str(), (out.directory ? 0777 : 0666) & ~mask);
-    if (std::rename(out.temp.c_str(), out.path.c_str()) != 0) {
-        error = "cannot rename " + out.temp + " to " + out.path + ": " + std::strerror(errno);
+    const mode_t mode =
+        out.replacing ? static_cast<mode_t>(out.mode) : (out.directory ? 0777 : 0666) & ~mask;
+    chmod(out.temp.c_str(), mode);
+    if (std::rename(out.temp.c_str(), out.target.c_str()) != 0) {
+        error = "cannot rename " + out.temp + " to " + out.target + ": " + std::strerror(errno);
         return false;
+    }
+    if (out.replacing) {
+        report("replaced " + out.path +
+               (out.target != out.path ? " (the file its link names, " + out.target + ")" : ""));
     }
     return true;
 }
