@@ -14,7 +14,10 @@ using GLsizeiptr = std::ptrdiff_t;
 
 // The ES values the GL 1.1 subset does not already name.
 constexpr GLenum kEsArrayBuffer = 0x8892;
+constexpr GLenum kEsElementArrayBuffer = 0x8893;
 constexpr GLenum kEsStreamDraw = 0x88E0;
+constexpr GLenum kEsStaticDraw = 0x88E4;
+constexpr GLenum kEsUnsignedShort = 0x1403;
 constexpr GLenum kEsFragmentShader = 0x8B30;
 constexpr GLenum kEsVertexShader = 0x8B31;
 constexpr GLenum kEsCompileStatus = 0x8B81;
@@ -29,6 +32,7 @@ struct Es2Api {
     void (*bindTexture)(GLenum target, GLuint texture);
     void (*blendFunc)(GLenum sfactor, GLenum dfactor);
     void (*bufferData)(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+    void (*bufferSubData)(GLenum target, GLsizeiptr offset, GLsizeiptr size, const void* data);
     void (*clear)(GLbitfield mask);
     void (*clearColor)(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
     void (*clearDepthf)(GLfloat depth);
@@ -40,7 +44,9 @@ struct Es2Api {
     void (*deleteShader)(GLuint shader);
     void (*depthFunc)(GLenum func);
     void (*disable)(GLenum cap);
+    void (*disableVertexAttribArray)(GLuint index);
     void (*drawArrays)(GLenum mode, GLint first, GLsizei count);
+    void (*drawElements)(GLenum mode, GLsizei count, GLenum type, const void* indices);
     void (*enable)(GLenum cap);
     void (*enableVertexAttribArray)(GLuint index);
     void (*genBuffers)(GLsizei n, GLuint* buffers);

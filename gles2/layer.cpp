@@ -1,7 +1,10 @@
 // GL's state that ES 2 lacks lives here: the current colour, normal and texture coordinate, the two
-// matrix stacks, the GL_TEXTURE_2D enable and the client arrays. Each glBegin/glEnd pair and each
-// glDrawElements becomes one glDrawArrays of the vertices it sent, copied into the one vertex
-// buffer, drawn by the one shader pair with the product of the two matrices as a uniform.
+// matrix stacks, the GL_TEXTURE_2D enable and the client arrays. Each glBegin/glEnd pair becomes
+// one glDrawArrays of the vertices it sent, appended to one stream buffer that grows as needed and
+// is orphaned when full, or drawn from a buffer kept for a large batch of the same content. A
+// glDrawElements keeps the corners it read in buffers of their own, keyed
+// by the arrays' addresses and checked byte for byte against a copy on every later draw (see
+// layer.h). One shader pair draws everything, with the product of the two matrices as a uniform.
 // Blending, the depth test, clears, the viewport and textures go straight to ES.
 #include "gles2/layer.h"
 
@@ -9,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -38,6 +42,43 @@ struct ClientArray {
     GLsizei stride;  // bytes from one element to the next, never 0
 };
 
+// What a glDrawElements drew, kept in ES buffers: corner k of the client arrays is vertex k of
+// vertexBuffer, and the indices are those of the call. The bytes the call read are kept too, to
+// tell a later call with the same arrays whether they still hold them.
+struct ResidentVertex {
+    GLfloat position[3];
+    GLfloat texCoord[2];
+};
+
+struct ResidentMesh {
+    const uint8_t* positions;
+    GLsizei positionStride;
+    const uint8_t* texCoords;  // null when the array was off
+    GLsizei texCoordStride;
+    GLsizei count;  // indices, whole triangles
+    std::vector<uint8_t> indexBytes, positionBytes, texCoordBytes;
+    GLuint vertexBuffer, indexBuffer;
+};
+
+// A client that draws from ever new arrays would fill the table without end: past this many
+// meshes it is emptied and refilled by the draws that follow.
+constexpr size_t kMaxResidentMeshes = 4096;
+// Corners of one resident mesh: ES 2's indices are 16 bits wide. A larger mesh is streamed.
+constexpr size_t kMaxResidentCorners = 65536;
+constexpr size_t kFirstStreamBytes = 256 * 1024;
+
+// A glBegin/glEnd batch of at least this many vertices in one colour (a mesh's wire loop) is
+// kept by its content: the same vertices sent again draw from the kept buffer. Smaller ones
+// (the screen's quads) cost less to stream than to compare.
+constexpr size_t kKeptBatchVertices = 1024;
+constexpr size_t kMaxKeptBatches = 64;
+
+struct KeptBatch {
+    GLenum mode;
+    std::vector<ResidentVertex> vertices;
+    GLuint buffer;
+};
+
 struct Program {
     GLuint id;
     GLint mvpLocation;
@@ -62,7 +103,15 @@ struct Layer {
     bool mvpStale;
     Program programs[2];  // [0] colour alone, [1] texture times colour
     int programInUse;     // -1 before the first draw
-    GLuint buffer;
+    GLuint stream;        // the glBegin/glEnd vertices, appended
+    size_t streamBytes, streamUsed;
+    GLuint arrayBound;                    // ES's GL_ARRAY_BUFFER binding
+    GLuint attributesIn;                  // the buffer the attribute pointers were set in
+    bool colourArrayOn, texCoordArrayOn;  // per-vertex rather than one value for the draw
+    std::unordered_map<const void*, ResidentMesh> meshes;  // by the indices' address
+    std::unordered_map<uint64_t, KeptBatch> keptBatches;   // by a hash of their content
+    std::vector<ResidentVertex> batchContent;              // scratch of drawKept
+    LayerCounts counts;
 };
 
 Layer layer;
@@ -210,8 +259,7 @@ const GLfloat* currentMvp() {
     return layer.mvp;
 }
 
-void draw(GLenum mode, const std::vector<Vertex>& vertices) {
-    if (vertices.empty()) return;
+void useProgram() {
     const int which = layer.texture2D ? 1 : 0;
     Program& program = layer.programs[which];
     if (layer.programInUse != which) {
@@ -222,9 +270,259 @@ void draw(GLenum mode, const std::vector<Vertex>& vertices) {
         es2.uniformMatrix4fv(program.mvpLocation, 1, 0, currentMvp());
         program.mvpStale = false;
     }
-    es2.bufferData(kEsArrayBuffer, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
-                   vertices.data(), kEsStreamDraw);
-    es2.drawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
+}
+
+void bindArrayBuffer(GLuint buffer) {
+    if (layer.arrayBound == buffer) return;
+    es2.bindBuffer(kEsArrayBuffer, buffer);
+    layer.arrayBound = buffer;
+}
+
+void setAttributeArray(GLuint attribute, bool& on, bool wanted) {
+    if (on == wanted) return;
+    if (wanted) {
+        es2.enableVertexAttribArray(attribute);
+    } else {
+        es2.disableVertexAttribArray(attribute);
+    }
+    on = wanted;
+}
+
+void pointAttributesAtStream() {
+    bindArrayBuffer(layer.stream);
+    if (layer.attributesIn != layer.stream) {
+        const GLsizei stride = sizeof(Vertex);
+        es2.vertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, 0, stride,
+                                reinterpret_cast<void*>(offsetof(Vertex, position)));
+        es2.vertexAttribPointer(kColourAttribute, 4, GL_FLOAT, 0, stride,
+                                reinterpret_cast<void*>(offsetof(Vertex, colour)));
+        es2.vertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, 0, stride,
+                                reinterpret_cast<void*>(offsetof(Vertex, texCoord)));
+        layer.attributesIn = layer.stream;
+    }
+    setAttributeArray(kColourAttribute, layer.colourArrayOn, true);
+    setAttributeArray(kTexCoordAttribute, layer.texCoordArrayOn, true);
+}
+
+// Appends the vertices to the stream buffer; returns the first one's number there. A full buffer
+// is orphaned (ES gives it fresh storage, the draws already made keep theirs) rather than
+// written over, and grows when one draw needs more than it holds.
+GLint streamVertices(const std::vector<Vertex>& vertices) {
+    const size_t bytes = vertices.size() * sizeof(Vertex);
+    bindArrayBuffer(layer.stream);
+    if (layer.streamUsed + bytes > layer.streamBytes) {
+        while (layer.streamBytes < bytes) layer.streamBytes *= 2;
+        es2.bufferData(kEsArrayBuffer, static_cast<GLsizeiptr>(layer.streamBytes), nullptr,
+                       kEsStreamDraw);
+        layer.streamUsed = 0;
+    }
+    es2.bufferSubData(kEsArrayBuffer, static_cast<GLsizeiptr>(layer.streamUsed),
+                      static_cast<GLsizeiptr>(bytes), vertices.data());
+    layer.counts.uploadBytes += bytes;
+    const GLint first = static_cast<GLint>(layer.streamUsed / sizeof(Vertex));
+    layer.streamUsed += bytes;
+    return first;
+}
+
+void drawStreamed(GLenum mode, const std::vector<Vertex>& vertices) {
+    useProgram();
+    const GLint first = streamVertices(vertices);
+    pointAttributesAtStream();
+    es2.drawArrays(mode, first, static_cast<GLsizei>(vertices.size()));
+    ++layer.counts.drawCalls;
+}
+
+// The vertex layout of the kept buffers, with the colour and, when asked, the texture
+// coordinate as one value for the whole draw.
+void pointAttributesAtKept(GLuint buffer, const GLfloat* colour, bool texCoordArray) {
+    bindArrayBuffer(buffer);
+    if (layer.attributesIn != buffer) {
+        const GLsizei stride = sizeof(ResidentVertex);
+        es2.vertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, 0, stride,
+                                reinterpret_cast<void*>(offsetof(ResidentVertex, position)));
+        es2.vertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, 0, stride,
+                                reinterpret_cast<void*>(offsetof(ResidentVertex, texCoord)));
+        layer.attributesIn = buffer;
+    }
+    setAttributeArray(kColourAttribute, layer.colourArrayOn, false);
+    es2.vertexAttrib4fv(kColourAttribute, colour);
+    setAttributeArray(kTexCoordAttribute, layer.texCoordArrayOn, texCoordArray);
+    if (!texCoordArray) es2.vertexAttrib4fv(kTexCoordAttribute, layer.texCoord);
+}
+
+void freeKeptBatches() {
+    for (auto& entry : layer.keptBatches) es2.deleteBuffers(1, &entry.second.buffer);
+    layer.keptBatches.clear();
+    layer.arrayBound = layer.attributesIn = 0;
+}
+
+// FNV-1a over 32-bit words.
+uint64_t hashWords(const void* data, size_t bytes, uint64_t hash) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i + 4 <= bytes; i += 4) {
+        uint32_t word;
+        std::memcpy(&word, p + i, 4);
+        hash = (hash ^ word) * 0x100000001b3ull;
+    }
+    return hash;
+}
+
+// A large batch in one colour from its kept buffer, uploaded only when no batch of the same
+// content was kept; false when its vertices differ in colour, for the caller to stream it.
+bool drawKept(GLenum mode, const std::vector<Vertex>& vertices) {
+    const GLfloat* colour = vertices[0].colour;
+    std::vector<ResidentVertex>& content = layer.batchContent;
+    content.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        if (std::memcmp(vertices[i].colour, colour, sizeof vertices[i].colour) != 0) return false;
+        std::memcpy(content[i].position, vertices[i].position, sizeof content[i].position);
+        std::memcpy(content[i].texCoord, vertices[i].texCoord, sizeof content[i].texCoord);
+    }
+    const size_t bytes = content.size() * sizeof(ResidentVertex);
+    const uint64_t key = hashWords(content.data(), bytes, 0xcbf29ce484222325ull ^ mode);
+    auto found = layer.keptBatches.find(key);
+    const bool same = found != layer.keptBatches.end() && found->second.mode == mode &&
+                      found->second.vertices.size() == content.size() &&
+                      std::memcmp(found->second.vertices.data(), content.data(), bytes) == 0;
+    if (!same) {
+        if (found == layer.keptBatches.end()) {
+            if (layer.keptBatches.size() >= kMaxKeptBatches) freeKeptBatches();
+            found = layer.keptBatches.emplace(key, KeptBatch{mode, {}, 0}).first;
+            es2.genBuffers(1, &found->second.buffer);
+        }
+        KeptBatch& batch = found->second;
+        batch.mode = mode;
+        batch.vertices = content;
+        bindArrayBuffer(batch.buffer);
+        es2.bufferData(kEsArrayBuffer, static_cast<GLsizeiptr>(bytes), content.data(),
+                       kEsStaticDraw);
+        layer.counts.uploadBytes += bytes;
+    }
+    useProgram();
+    pointAttributesAtKept(found->second.buffer, colour, true);
+    es2.drawArrays(mode, 0, static_cast<GLsizei>(content.size()));
+    ++layer.counts.drawCalls;
+    return true;
+}
+
+void draw(GLenum mode, const std::vector<Vertex>& vertices) {
+    if (vertices.empty()) return;
+    if (vertices.size() >= kKeptBatchVertices && drawKept(mode, vertices)) return;
+    drawStreamed(mode, vertices);
+}
+
+void freeResidentMeshes() {
+    for (auto& entry : layer.meshes) {
+        const GLuint buffers[2] = {entry.second.vertexBuffer, entry.second.indexBuffer};
+        es2.deleteBuffers(2, buffers);
+    }
+    layer.meshes.clear();
+    layer.arrayBound = layer.attributesIn = 0;
+}
+
+// Bytes from the first of `count` elements of `stride` bytes to the end of the last one's
+// `element` bytes: what a draw reads of a client array.
+size_t spanBytes(size_t count, GLsizei stride, size_t element) {
+    return count == 0 ? 0 : (count - 1) * static_cast<size_t>(stride) + element;
+}
+
+bool sameBytes(const std::vector<uint8_t>& kept, const uint8_t* now) {
+    return kept.empty() || std::memcmp(kept.data(), now, kept.size()) == 0;
+}
+
+// Whether the mesh kept for these indices was made from exactly what the arrays hold now.
+bool stillHolds(const ResidentMesh& mesh, GLsizei count, const uint8_t* indices) {
+    const ClientArray& positions = layer.vertexArray;
+    const ClientArray& texCoords = layer.texCoordArray;
+    const uint8_t* texCoordPointer = texCoords.enabled ? texCoords.pointer : nullptr;
+    return mesh.count == count && mesh.positions == positions.pointer &&
+           mesh.positionStride == positions.stride && mesh.texCoords == texCoordPointer &&
+           (!texCoordPointer || mesh.texCoordStride == texCoords.stride) &&
+           sameBytes(mesh.indexBytes, indices) &&
+           sameBytes(mesh.positionBytes, positions.pointer) &&
+           (!texCoordPointer || sameBytes(mesh.texCoordBytes, texCoordPointer));
+}
+
+// Reads the corners the indices use from the client arrays into the mesh's buffers; false when
+// the mesh has more corners than 16-bit indices reach.
+bool makeResident(ResidentMesh& mesh, GLsizei count, const uint8_t* indices) {
+    const GLuint* index = reinterpret_cast<const GLuint*>(indices);
+    GLuint largest = 0;
+    for (GLsizei i = 0; i < count; ++i) largest = index[i] > largest ? index[i] : largest;
+    const size_t corners = static_cast<size_t>(largest) + 1;
+    if (corners > kMaxResidentCorners) return false;
+    const ClientArray& positions = layer.vertexArray;
+    const ClientArray& texCoords = layer.texCoordArray;
+    mesh.positions = positions.pointer;
+    mesh.positionStride = positions.stride;
+    mesh.texCoords = texCoords.enabled ? texCoords.pointer : nullptr;
+    mesh.texCoordStride = texCoords.stride;
+    mesh.count = count;
+    mesh.indexBytes.assign(indices, indices + static_cast<size_t>(count) * sizeof(GLuint));
+    const size_t positionSpan = spanBytes(corners, positions.stride, 3 * sizeof(GLfloat));
+    mesh.positionBytes.assign(positions.pointer, positions.pointer + positionSpan);
+    mesh.texCoordBytes.clear();
+    if (mesh.texCoords) {
+        const size_t texCoordSpan = spanBytes(corners, texCoords.stride, 2 * sizeof(GLfloat));
+        mesh.texCoordBytes.assign(mesh.texCoords, mesh.texCoords + texCoordSpan);
+    }
+    std::vector<ResidentVertex> vertices(corners, ResidentVertex{});
+    for (size_t k = 0; k < corners; ++k) {
+        std::memcpy(vertices[k].position, positions.pointer + k * positions.stride,
+                    sizeof vertices[k].position);
+        if (mesh.texCoords) {
+            std::memcpy(vertices[k].texCoord, mesh.texCoords + k * texCoords.stride,
+                        sizeof vertices[k].texCoord);
+        }
+    }
+    std::vector<uint16_t> shortIndices(index, index + count);
+    if (!mesh.vertexBuffer) {
+        GLuint buffers[2];
+        es2.genBuffers(2, buffers);
+        mesh.vertexBuffer = buffers[0];
+        mesh.indexBuffer = buffers[1];
+    }
+    bindArrayBuffer(mesh.vertexBuffer);
+    const size_t vertexBytes = vertices.size() * sizeof(ResidentVertex);
+    es2.bufferData(kEsArrayBuffer, static_cast<GLsizeiptr>(vertexBytes), vertices.data(),
+                   kEsStaticDraw);
+    const size_t indexBytes = shortIndices.size() * sizeof(uint16_t);
+    es2.bindBuffer(kEsElementArrayBuffer, mesh.indexBuffer);
+    es2.bufferData(kEsElementArrayBuffer, static_cast<GLsizeiptr>(indexBytes), shortIndices.data(),
+                   kEsStaticDraw);
+    layer.counts.uploadBytes += vertexBytes + indexBytes;
+    if (layer.attributesIn == mesh.vertexBuffer) layer.attributesIn = 0;
+    return true;
+}
+
+// The resident draw of glDrawElements: false when the mesh cannot be kept, for the caller to
+// stream it instead. The current colour, and the current texture coordinate when that array is
+// off, are one value for the whole draw, as GL applies them.
+bool drawResident(GLsizei count, const void* indices) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(indices);
+    auto found = layer.meshes.find(indices);
+    if (found == layer.meshes.end()) {
+        if (layer.meshes.size() >= kMaxResidentMeshes) freeResidentMeshes();
+        found = layer.meshes.emplace(indices, ResidentMesh{}).first;
+    }
+    ResidentMesh& mesh = found->second;
+    if ((!mesh.vertexBuffer || !stillHolds(mesh, count, bytes)) &&
+        !makeResident(mesh, count, bytes)) {
+        if (mesh.vertexBuffer) {
+            const GLuint buffers[2] = {mesh.vertexBuffer, mesh.indexBuffer};
+            es2.deleteBuffers(2, buffers);
+            if (layer.arrayBound == mesh.vertexBuffer) layer.arrayBound = 0;
+            if (layer.attributesIn == mesh.vertexBuffer) layer.attributesIn = 0;
+        }
+        layer.meshes.erase(found);
+        return false;
+    }
+    useProgram();
+    pointAttributesAtKept(mesh.vertexBuffer, layer.colour, mesh.texCoords != nullptr);
+    es2.bindBuffer(kEsElementArrayBuffer, mesh.indexBuffer);
+    es2.drawElements(GL_TRIANGLES, count, kEsUnsignedShort, nullptr);
+    ++layer.counts.drawCalls;
+    return true;
 }
 
 Vertex currentVertex(GLfloat x, GLfloat y, GLfloat z) {
@@ -280,6 +578,8 @@ bool startGles2Layer(GetProcAddress getProcAddress, std::string& error) {
     loadIdentity(layer.modelview.levels[0].m);
     loadIdentity(layer.projection.levels[0].m);
     layer.matrixMode = GL_MODELVIEW;
+    layer.mvpStale =
+        true;  // a draw before any matrix call uses the identities, not a stale product
     layer.blend = layer.depthTest = layer.texture2D = false;
     layer.blendSource = GL_ONE;
     layer.blendDestination = GL_ZERO;
@@ -291,28 +591,34 @@ bool startGles2Layer(GetProcAddress getProcAddress, std::string& error) {
         !buildProgram(layer.programs[1], kTexturedFragmentShader, error)) {
         return false;
     }
-    es2.genBuffers(1, &layer.buffer);
-    es2.bindBuffer(kEsArrayBuffer, layer.buffer);
-    const GLsizei stride = sizeof(Vertex);
-    es2.vertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, 0, stride,
-                            reinterpret_cast<void*>(offsetof(Vertex, position)));
-    es2.vertexAttribPointer(kColourAttribute, 4, GL_FLOAT, 0, stride,
-                            reinterpret_cast<void*>(offsetof(Vertex, colour)));
-    es2.vertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, 0, stride,
-                            reinterpret_cast<void*>(offsetof(Vertex, texCoord)));
+    layer.counts = LayerCounts{};
+    layer.streamBytes = kFirstStreamBytes;
+    layer.streamUsed = 0;
+    es2.genBuffers(1, &layer.stream);
+    es2.bindBuffer(kEsArrayBuffer, layer.stream);
+    es2.bufferData(kEsArrayBuffer, static_cast<GLsizeiptr>(layer.streamBytes), nullptr,
+                   kEsStreamDraw);
+    layer.arrayBound = layer.stream;
+    layer.attributesIn = 0;
     es2.enableVertexAttribArray(kPositionAttribute);
     es2.enableVertexAttribArray(kColourAttribute);
     es2.enableVertexAttribArray(kTexCoordAttribute);
+    layer.colourArrayOn = layer.texCoordArrayOn = true;
+    pointAttributesAtStream();
     return true;
 }
 
 void stopGles2Layer() {
-    if (layer.buffer) es2.deleteBuffers(1, &layer.buffer);
+    if (es2.deleteBuffers) {
+        freeResidentMeshes();
+        freeKeptBatches();
+    }
+    if (layer.stream) es2.deleteBuffers(1, &layer.stream);
     for (Program& program : layer.programs) {
         if (program.id) es2.deleteProgram(program.id);
         program.id = 0;
     }
-    layer.buffer = 0;
+    layer.stream = 0;
     std::vector<Vertex>().swap(layer.sent);
     std::vector<Vertex>().swap(layer.batch);
     clearEs2Api();
@@ -320,6 +626,10 @@ void stopGles2Layer() {
 
 void multiplyCurrentMatrix(const GLfloat (&m)[16]) {
     if (outsideBegin()) multiplyCurrent(m);
+}
+
+void readLayerCounts(LayerCounts& counts) {
+    counts = layer.counts;
 }
 
 void readLayerState(LayerState& state) {
@@ -462,8 +772,9 @@ void glTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* po
     setClientPointer(layer.texCoordArray, size, type, stride, pointer);
 }
 
-// The corners are read from the client arrays now, as GL reads them at the call; the current
-// colour applies to all, and the current attributes stay as they were.
+// The corners are GL's: what the client arrays hold at the call (a mesh kept from an earlier call
+// is checked against them), with the current colour for all; the current attributes stay as they
+// were. A mesh too large to keep is read into the stream instead.
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
     if (!outsideBegin()) return;
     if (mode != GL_TRIANGLES || type != GL_UNSIGNED_INT) {
@@ -475,6 +786,7 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indic
         return;
     }
     if (!layer.vertexArray.enabled) return;  // GL draws nothing without positions
+    if (count / 3 == 0 || drawResident(count / 3 * 3, indices)) return;
     const GLuint* index = static_cast<const GLuint*>(indices);
     std::vector<Vertex>& batch = layer.batch;
     batch.resize(static_cast<size_t>(count / 3 * 3));
@@ -701,6 +1013,9 @@ void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei widt
     }
     es2.texImage2D(target, level, static_cast<GLint>(GL_RGB), width, height, border, GL_RGB, type,
                    pixels);
+    if (pixels && width > 0 && height > 0) {
+        layer.counts.uploadBytes += static_cast<uint64_t>(width) * height * 3;
+    }
 }
 
 // ES reads RGBA bytes; the rows GL 1.1 gives here are RGB, padded to the default alignment of 4.

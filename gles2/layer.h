@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
 #include <string>
 
 #include "gles2/es2_api.h"
@@ -14,6 +15,21 @@ bool startGles2Layer(GetProcAddress getProcAddress, std::string& error);
 // With the same context still current: frees the shaders and the buffer, and empties the table
 // of ES entry points.
 void stopGles2Layer();
+
+// The arrays of a glDrawElements stay in ES buffers after the call, keyed by the addresses of
+// the indices and the client arrays. Every later call with those addresses compares the bytes
+// it reads (indices, and the arrays up to the largest index) with the copy kept, and uploads
+// again when one differs: a client may change or free its arrays at any time, and the cost of
+// a mesh that never changes is that comparison rather than an upload. A glBegin/glEnd batch of a
+// thousand vertices or more in one colour (a wire loop through a whole mesh) is kept by its
+// content the same way: compared whole with what was kept, never assumed.
+
+// What the layer has sent to ES since it started; per frame by difference.
+struct LayerCounts {
+    uint64_t drawCalls;    // glDrawArrays and glDrawElements
+    uint64_t uploadBytes;  // vertex and index data, and texture pictures
+};
+void readLayerCounts(LayerCounts& counts);
 
 // Multiplies the current matrix by m (column-major) on the right, as glMultMatrixf would.
 void multiplyCurrentMatrix(const GLfloat (&m)[16]);
