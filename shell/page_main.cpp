@@ -1,6 +1,8 @@
 // The page's program (platform/web/page.js runs it once per play, in a fresh instance): the show
 // as runDemo starts it, its loop driven by the browser's animation frames; or, with --frame N,
-// the virtual clock at 60 fps up to frame N, which is drawn and left on the canvas.
+// the virtual clock at 60 fps up to frame N, which is drawn and left on the canvas (at --size WxH,
+// the show scaled into it as demo-capture --size draws it).
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,12 +12,15 @@
 #include "platform/clock.h"
 #include "platform/web/page.h"
 #include "platform/window.h"
+#include "render/frame_state.h"
 #include "shell/loop.h"
 #include "shell/show_run.h"
 #include "shell/time_sources.h"
 #include "shell/window.h"
 
 constexpr int kFrameModeFps = 60;
+constexpr int kMinFrameSide = 16;  // what a WebGL drawing buffer surely takes
+constexpr int kMaxFrameSide = 4096;
 // Catch-up frames run back to back for about this long before the browser gets a turn.
 constexpr uint32_t kCatchUpSliceMs = 50;
 
@@ -28,10 +33,12 @@ static uint32_t timelinePosition() {
 // The native loop's passes for one animation frame: the waiting messages, then one frame pass.
 static bool showPass() {
     for (;;) {
+        const int scene = sceneId;  // what a frame pass draws; its timeline step comes after
         switch (runLoopPass()) {
             case LoopPass::Message:
                 continue;
             case LoopPass::Frame:
+                countShownFrame(scene, timelinePosition());
                 return true;
             case LoopPass::Quit:
                 endDemo();
@@ -60,6 +67,23 @@ static bool frameModePass() {
         }
         if (clockMs() - start > kCatchUpSliceMs) break;
     }
+    return true;
+}
+
+// "WxH" into frameWidth and frameHeight, before the show opens.
+static bool readFrameSize(const char* text) {
+    int width = 0, height = 0;
+    char rest = 0;
+    if (std::sscanf(text, "%dx%d%c", &width, &height, &rest) != 2 || width < kMinFrameSide ||
+        height < kMinFrameSide || width > kMaxFrameSide || height > kMaxFrameSide) {
+        const std::string message = "size=" + std::string(text) + ": wants WIDTHxHEIGHT, " +
+                                    std::to_string(kMinFrameSide) + " to " +
+                                    std::to_string(kMaxFrameSide) + " each";
+        showErrorMessage(message.c_str(), nullptr);
+        return false;
+    }
+    frameWidth = width;
+    frameHeight = height;
     return true;
 }
 
@@ -92,11 +116,18 @@ static bool startFrameMode(const char* number) {
 
 int main(int argc, char** argv) {
     publishPlaybackPosition(timelinePosition);
-    if (argc == 3 && std::strcmp(argv[1], "--frame") == 0) return startFrameMode(argv[2]) ? 0 : 1;
+    // The canvas takes the screen's size in full screen: the show is drawn at it, as demo --fit
+    // draws it. At 800 x 600 that is the letterbox, call for call.
+    scaleView = true;
+    if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--frame") == 0) {
+        if (argc == 5 && (std::strcmp(argv[3], "--size") != 0 || !readFrameSize(argv[4]))) return 1;
+        return startFrameMode(argv[2]) ? 0 : 1;
+    }
     if (!startDemo("OpenGL demo", kShowWidth, kShowHeight, 1)) {
         endDemo();
         return 1;
     }
+    startCountingFrames();
     runOnAnimationFrames(showPass);
     return 0;
 }

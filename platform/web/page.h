@@ -11,3 +11,7 @@ void runOnAnimationFrames(bool (*pass)());
 void publishPlaybackPosition(uint32_t (*position)());
 void reportFrameShown(int frame);  // the deterministic mode has drawn its frame
 void reportShowEnded();            // Escape or the end: the page offers to play again
+// For the bench: once the show has started, then after each of its frames with the scene it drew
+// and the music heard by then.
+void startCountingFrames();
+void countShownFrame(int scene, uint32_t heardBytes);

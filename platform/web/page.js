@@ -1,7 +1,10 @@
 // The page around the show: it loads the program and every data file, shows the start screen,
 // runs the show in a fresh instance of the program on a click (browsers start sound only from
 // one), offers to play again when the show stops, and shows the program's errors.
-// index.html?frame=N runs the deterministic mode at once: frame N, then the title "frame N".
+// Before Play is offered it checks that the host gives every file of the kit. Full screen draws
+// at the screen's device pixels, and Escape ends the show there too.
+// index.html?frame=N runs the deterministic mode at once: frame N, then the title "frame N";
+// &size=WxH draws it at that size.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
@@ -10,6 +13,7 @@
   const screen = document.getElementById('screen');
   const panels = {
     start: document.getElementById('start'),
+    silent: document.getElementById('silent'),
     ended: document.getElementById('ended'),
     error: document.getElementById('error'),
   };
@@ -17,6 +21,9 @@
   let audioContext = null;
   let program = null; // the compiled wasm, instantiated anew for every play
   let files = []; // [name, bytes] of every data file the server gave
+  let missing = []; // 'data/NAME: STATUS' of every listed file it did not
+  let showRunning = false; // a show (not the deterministic mode) is under way
+  let leavingFullscreen = false; // the page itself asked to leave full screen
 
   function showPanel(name) {
     for (const key of Object.keys(panels)) panels[key].hidden = key !== name;
@@ -28,17 +35,40 @@
     showPanel('error');
   }
 
-  // data/files.txt names the files; one the server does not give is left out of the program's
-  // file system, so that the program's own loaders report it by name, as they do natively.
+  // data/files.txt names the files, each fetched once. One the server does not give is left out
+  // of the program's file system (the deterministic mode's loaders then report it by name, as
+  // natively) and named in `missing`.
   async function loadData() {
     const list = await fetch('data/files.txt');
     if (!list.ok) throw new Error('data/files.txt: ' + list.status + ' ' + list.statusText);
     const names = (await list.text()).split('\n').filter((name) => name !== '');
     const loaded = await Promise.all(names.map(async (name) => {
       const response = await fetch('data/' + name);
-      return response.ok ? [name, new Uint8Array(await response.arrayBuffer())] : null;
+      if (response.ok) return [name, new Uint8Array(await response.arrayBuffer())];
+      missing.push(`data/${name}: ${response.status} ${response.statusText}`.trim());
+      return null;
     }));
     files = loaded.filter((file) => file !== null);
+  }
+
+  // Before Play: a missing picture or mesh stops the show here, by name; a missing soundtrack
+  // (the program plays silent without one) is said, and Play silent offered.
+  function offerPlay() {
+    const needed = missing.filter((line) => !/^data\/[^:]*\.mp3:/.test(line));
+    if (needed.length > 0) {
+      showError(needed.join('\n'), 'The host does not give these files of the kit; the show ' +
+                'cannot start without them.');
+      return;
+    }
+    if (missing.length > 0) {
+      document.getElementById('silent-text').textContent = missing.join('\n');
+      showPanel('silent');
+      document.getElementById('play-silent').focus();
+      return;
+    }
+    playButton.disabled = false;
+    playButton.textContent = 'Play';
+    playButton.focus();
   }
 
   async function loadProgram() {
@@ -56,6 +86,7 @@
     canvas.height = 600;
     screen.prepend(canvas);
     showPanel(null);
+    showRunning = !frameMode;
     // The running instance stays reachable from the browser's console (and the tests) as demo.
     window.demo = createDemo({
       canvas: canvas,
@@ -71,9 +102,13 @@
       }],
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
-      onError: showError,
+      onError(text, detail) {
+        showRunning = false;
+        showError(text, detail);
+      },
       onShowEnded() {
-        if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+        showRunning = false;
+        leaveFullscreen();
         showPanel('ended');
         document.getElementById('again').focus();
       },
@@ -81,6 +116,7 @@
         document.title = 'frame ' + frame;
       },
     });
+    window.demo.then(fitCanvas);
   }
 
   function play() {
@@ -90,15 +126,63 @@
     run([]);
   }
 
+  // In full screen the canvas's drawing buffer is the screen's device pixels and the program
+  // draws the show at that size, its 4:3 frame centred; otherwise 800 x 600.
+  function fitCanvas() {
+    const canvas = document.getElementById('canvas');
+    if (!canvas || frameMode) return;
+    let width = 800, height = 600;
+    if (document.fullscreenElement) {
+      const ratio = window.devicePixelRatio || 1;
+      width = Math.round(canvas.clientWidth * ratio);
+      height = Math.round(canvas.clientHeight * ratio);
+    }
+    if (canvas.width === width && canvas.height === height) return;
+    canvas.width = width;
+    canvas.height = height;
+    if (window.demo) window.demo.then((program) => program._pageCanvasResized(width, height));
+  }
+
+  // Chromium's Keyboard Lock hands a single Escape in full screen to the page, which ends the
+  // show as natively (holding Escape still leaves full screen). Elsewhere the browser takes that
+  // Escape to leave full screen, and onFullscreenChange ends the show instead.
+  function enterFullscreen() {
+    stage.requestFullscreen().then(() => {
+      if (navigator.keyboard && navigator.keyboard.lock) {
+        navigator.keyboard.lock(['Escape']).catch(() => {});
+      }
+    }, () => {});
+  }
+
+  function leaveFullscreen() {
+    if (!document.fullscreenElement) return;
+    leavingFullscreen = true;
+    document.exitFullscreen().catch(() => {});
+  }
+
+  function onFullscreenChange() {
+    if (!document.fullscreenElement) {
+      if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+      // Left by the browser (its Escape), not by the page: the show ends as Escape ends it.
+      if (!leavingFullscreen && showRunning && window.demo) {
+        window.demo.then((program) => program._pageEndShow());
+      }
+      leavingFullscreen = false;
+    }
+    fitCanvas();
+  }
+
   function toggleFullscreen() {
     if (document.fullscreenElement) {
-      document.exitFullscreen().catch(() => {});
+      leaveFullscreen();
     } else {
-      stage.requestFullscreen().catch(() => {});
+      enterFullscreen();
     }
   }
 
+  document.addEventListener('fullscreenchange', onFullscreenChange);
   playButton.addEventListener('click', play);
+  document.getElementById('play-silent').addEventListener('click', play);
   document.getElementById('again').addEventListener('click', play);
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   window.addEventListener('keydown', (event) => {
@@ -107,16 +191,20 @@
 
   if (frameMode) {
     document.body.classList.add('frame-mode');
+    // The canvas shows its drawing buffer one to one at the page's top left.
+    const size = /^(\d+)x(\d+)$/.exec(params.get('size') || '800x600');
+    if (size) {
+      screen.style.width = size[1] + 'px';
+      screen.style.height = size[2] + 'px';
+    }
   } else {
     showPanel('start');
   }
   Promise.all([loadData(), loadProgram()]).then(() => {
     if (frameMode) {
-      run(['--frame', params.get('frame')]);
+      run(['--frame', params.get('frame')].concat(params.has('size') ? ['--size', params.get('size')] : []));
     } else {
-      playButton.disabled = false;
-      playButton.textContent = 'Play';
-      playButton.focus();
+      offerPlay();
     }
   }, (error) => showError(error.message));
 })();

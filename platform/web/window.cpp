@@ -178,6 +178,19 @@ void publishPlaybackPosition(uint32_t (*position)()) {
     shownPosition = position;
 }
 
+// The page's script: the canvas's drawing buffer now has this size (full screen at the screen's
+// device pixels, or back to the window's); the frame pass after it draws at that size.
+extern "C" EMSCRIPTEN_KEEPALIVE void pageCanvasResized(int width, int height) {
+    events.push_back({WindowMessage::Size, width, height});
+}
+
+// The page's script: the viewer left full screen by the browser's own Escape, which the page
+// never sees as a key; the show ends as that key ends it.
+extern "C" EMSCRIPTEN_KEEPALIVE void pageEndShow() {
+    events.push_back({WindowMessage::KeyDown, 27, 0});
+    events.push_back({WindowMessage::KeyUp, 27, 0});
+}
+
 void reportFrameShown(int frame) {
     pageFrameShown(frame);
 }

@@ -1,6 +1,8 @@
 // The page's frame rate in software rendering (SwiftShader's WebGL in headless chromium): the
-// whole show played as a viewer plays it, frames counted per 10 s of heard music. Prints
-// key: value lines; compare with native `build/demo-capture --bench`. Run: node bench.mjs
+// whole show played as a viewer plays it, frames counted per 10 s of heard music, and per scene
+// the frame rate, the draw calls and the bytes the GL layer uploaded a frame. Prints key: value
+// lines; compare with native `build/demo-capture --bench` (the GLES 2 build's prints the same
+// per-scene keys). Run: node bench.mjs
 import { launchChromium, openPage, serve } from './browser.mjs';
 
 const site = await serve();
@@ -37,5 +39,22 @@ for (;;) {
 }
 console.log(`page_fps: ${((last.frames - first.frames) / (last.seconds - first.seconds)).toFixed(1)}`);
 console.log(`page_slowest_10s_fps: ${slowest.toFixed(1)}`);
+const scenes = await page.evaluate(async () => {
+  const program = await window.demo;
+  const rows = [];
+  if (!program._pageSceneFigure) return rows;  // a page built before the figures were kept
+  for (let scene = 1; scene <= 11; ++scene) {
+    rows.push([0, 1, 2, 3, 4].map((which) => program._pageSceneFigure(scene, which)));
+  }
+  return rows;
+});
+scenes.forEach(([frames, heardBytes, draws, uploadBytes, largestUpload], index) => {
+  if (frames === 0) return;
+  const scene = `scene_${index + 1}`;
+  console.log(`${scene}_page_fps: ${(frames / (heardBytes / 176400)).toFixed(1)}`);
+  console.log(`${scene}_draws: ${(draws / frames).toFixed(1)}`);
+  console.log(`${scene}_upload_bytes: ${Math.round(uploadBytes / frames)}`);
+  console.log(`${scene}_upload_bytes_largest: ${largestUpload}`);
+});
 await browser.close();
 site.close();

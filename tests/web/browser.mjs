@@ -44,16 +44,24 @@ export function serve(missing = new Set()) {
 }
 
 // A fresh profile every time, nothing fetched from outside, WebGL on SwiftShader (this machine
-// has no GPU; without the last flag chromium falls back to it with a console warning).
-export async function launchChromium() {
+// has no GPU; without that flag chromium falls back to it with a console warning), and no
+// throttling of pages that are not in front: the tests open several at once, and a hidden
+// page's frames and timers would otherwise slow to a crawl. headed: a real window on the X
+// display `display` instead of headless.
+export async function launchChromium({ headed = false, display = null, windowSize = null } = {}) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'demo-chromium-'));
   const args = [
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--disable-quic', '--enable-unsafe-swiftshader',
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows',
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  if (windowSize) args.push(`--window-size=${windowSize[0]},${windowSize[1]}`, '--window-position=0,0');
+  const env = display ? { ...process.env, DISPLAY: display } : process.env;
   const browser = await puppeteer.launch({
-    executablePath: chromiumPath, headless: true, args, userDataDir,
+    executablePath: chromiumPath, headless: !headed, args, userDataDir, env,
+    defaultViewport: headed ? null : undefined,
   });
   const close = browser.close.bind(browser);
   browser.close = async () => {
@@ -63,10 +71,11 @@ export async function launchChromium() {
   return browser;
 }
 
-// A page of an 800 x 600 window that records console errors and uncaught exceptions.
-export async function openPage(browser) {
+// A page of a window of this size (800 x 600 unless asked) that records console errors and
+// uncaught exceptions; null keeps the window as it is (a headed browser's).
+export async function openPage(browser, size = [800, 600]) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
+  if (size) await page.setViewport({ width: size[0], height: size[1], deviceScaleFactor: 1 });
   page.errors = [];
   page.on('console', (message) => {
     if (message.type() === 'error') page.errors.push('console: ' + message.text());

@@ -118,20 +118,37 @@ describe('the show on the page', () => {
     await page.close();
   });
 
-  test('a missing data file shows the error that names it', async (t) => {
-    if (canSkip(t)) return;
-    site.missing.add('/data/obj2.sex');
-    const page = await openPage(browser);
-    await page.goto(site.url + 'index.html');
-    await page.waitForFunction(() => !document.getElementById('play').disabled);
-    await page.click('#play');
-    await page.waitForFunction(visible('#error'), { timeout: 10000 });
-    const text = await page.$eval('#error-text', (element) => element.textContent);
-    assert.match(text, /data\/obj2\.sex/);
-    assert.equal(await page.evaluate(visible('#ended')), false, 'no offer to play again');
-    site.missing.clear();
-    await page.close();
-  });
+  // Each missing file is named before Play is offered; the soundtrack alone may be left out.
+  const missingCases = [
+    { file: '/data/obj2.sex', panel: '#error', text: /data\/obj2\.sex: 404/ },
+    { file: '/data/tex3.jpg', panel: '#error', text: /data\/tex3\.jpg: 404/ },
+    { file: '/data/untitled.mp3', panel: '#silent', text: /data\/untitled\.mp3: 404/ },
+  ];
+  for (const { file, panel, text } of missingCases) {
+    test(`without ${file} the page says so before Play`, async (t) => {
+      if (canSkip(t)) return;
+      const missingSite = await serve(new Set([file]));
+      const page = await openPage(browser);
+      await page.goto(missingSite.url + 'index.html');
+      await page.waitForFunction(visible(panel), { timeout: 10000 });
+      const shown = await page.$eval(panel + ' p', (element) => element.textContent);
+      assert.match(shown, text);
+      assert.equal(await page.evaluate(visible('#start')), false, 'no Play offered');
+      assert.equal(await page.$('#canvas'), null, 'nothing started');
+      if (panel === '#silent') {
+        // Played silent, the show runs on the clock and Escape ends it.
+        await page.click('#play-silent');
+        await page.waitForFunction(async () => window.demo &&
+                                   (await window.demo)._pagePlaybackPosition() > 0,
+                                   { timeout: 10000 });
+        assert.ok((await canvasBrightness(page)) >= 0);
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(visible('#ended'), { timeout: 10000 });
+      }
+      await page.close();
+      missingSite.close();
+    });
+  }
 });
 
 // The golden frames' numbers, from the native build's own show plan (build/web_golden_frames).
@@ -143,10 +160,11 @@ function goldenFrames() {
 
 const kLevels = 3; // per channel: a difference of more than this counts
 // Per scene, the largest share of pixels (%) that may differ by more than kLevels from the native
-// frame: the share measured on SwiftShader, rounded up. SwiftShader and llvmpipe rasterise edges
-// and sample texel boundaries differently; scene 1's tower is 75,000 triangles a frame, most of
-// them smaller than a pixel, so that frame differs most.
-const kMostDiffering = [null, 11.1, 0.14, 0.02, 0.01, 0.08, 0.04, 0.46, 0.07, 0.04, 0.13, 0.16];
+// frame: the share measured on SwiftShader, a tenth more and 0.005 points. SwiftShader and
+// llvmpipe rasterise edges and sample texel boundaries differently; scene 1's tower is 75,000
+// triangles a frame, most of them smaller than a pixel, so that frame differs most.
+const kMeasured = [null, 0.881, 0.131, 0.014, 0.003, 0.077, 0.031, 0.453, 0.063, 0.033, 0.124, 0.154];
+const kMostDiffering = kMeasured.map((share) => share === null ? null : share * 1.1 + 0.005);
 
 function share(got, want) {
   let beyond = 0, largest = 0;
@@ -191,6 +209,40 @@ describe('the deterministic mode, index.html?frame=N, against the native frames'
   }
 });
 
+// The page draws at any size as demo-capture --size does: the show scaled by one factor, its 4:3
+// frame centred, black around it (here pillarboxed, as full screen on a 16:9 screen).
+describe('the deterministic mode at another size, against demo-capture --size', () => {
+  // The share measured on SwiftShader (0.040 %), a tenth more and 0.005 points, as above.
+  const cases = [{ frame: 443, size: [1280, 720], mostDiffering: 0.049 }];
+  for (const { frame, size, mostDiffering } of cases) {
+    test(`frame ${frame} at ${size[0]} x ${size[1]}`, async (t) => {
+      if (canSkip(t)) return;
+      const buildDir = process.env.DEMO_BUILD_DIR || path.join(sourceDir, 'build');
+      const out = fs.mkdtempSync(path.join(os.tmpdir(), 'web-size-'));
+      // Frame n is the first frame at or after (n - 1) / 60 s, to the millisecond.
+      const from = Math.floor(((frame - 1) * 2000 + 60) / 120) / 1000;
+      execFileSync(path.join(buildDir, 'demo-capture'),
+                   ['--size', `${size[0]}x${size[1]}`, '--out', out, '--from', String(from),
+                    '--frames', '1'], { cwd: buildDir, stdio: 'ignore' });
+      const want = decodePng(fs.readFileSync(path.join(out, `${String(frame).padStart(6, '0')}.png`)));
+      fs.rmSync(out, { recursive: true, force: true });
+      const page = await openPage(browser, size);
+      await page.goto(`${site.url}index.html?frame=${frame}&size=${size[0]}x${size[1]}`);
+      await page.waitForFunction(`document.title === 'frame ${frame}'`, { timeout: 600000 });
+      const canvas = await page.$eval('#canvas', (c) => [c.width, c.height]);
+      assert.deepEqual(canvas, size, 'the drawing buffer is the size asked for');
+      const got = decodePng(Buffer.from(await page.screenshot()));
+      assert.deepEqual([got.width, got.height], size);
+      const d = share(got, want);
+      console.log(`frame ${frame} at ${size.join(' x ')}: ${d.percent.toFixed(3)} % of the pixels ` +
+                  `more than ${kLevels} levels off demo-capture's, largest ${d.largest}`);
+      assert.ok(d.percent <= mostDiffering, `${d.percent.toFixed(3)} % off, more than ${mostDiffering} %`);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
+
 describe('the deterministic mode\'s errors', () => {
   test('a frame past the end of the show is refused by name', async (t) => {
     if (canSkip(t)) return;
@@ -198,6 +250,15 @@ describe('the deterministic mode\'s errors', () => {
     await page.goto(`${site.url}index.html?frame=999999`);
     await page.waitForFunction(visible('#error'), { timeout: 10000 });
     assert.match(await page.$eval('#error-text', (e) => e.textContent), /frame=999999: .* 1 to \d+/);
+    await page.close();
+  });
+
+  test('a size that is not WIDTHxHEIGHT is refused by name', async (t) => {
+    if (canSkip(t)) return;
+    const page = await openPage(browser);
+    await page.goto(`${site.url}index.html?frame=10&size=12x9000`);
+    await page.waitForFunction(visible('#error'), { timeout: 10000 });
+    assert.match(await page.$eval('#error-text', (e) => e.textContent), /size=12x9000: wants WIDTHxHEIGHT/);
     await page.close();
   });
 });

@@ -1,0 +1,50 @@
+// What the page's bench reads of the frames shown, per scene: how many, over how much heard music,
+// and what the GL layer sent to WebGL for them. Main thread (the page's only one).
+#include <emscripten.h>
+
+#include "gles2/layer.h"
+#include "platform/web/page.h"
+#include "render/frame_state.h"
+
+namespace {
+
+struct SceneFigures {
+    double frames, heardBytes, draws, uploadBytes, largestUpload;
+};
+
+SceneFigures figures[kSceneCount + 1];
+LayerCounts lastCounts;
+uint32_t lastHeard;
+
+}  // namespace
+
+void startCountingFrames() {
+    readLayerCounts(lastCounts);  // the start-up's pictures are not a frame's
+    lastHeard = 0;
+}
+
+void countShownFrame(int scene, uint32_t heardBytes) {
+    LayerCounts counts;
+    readLayerCounts(counts);
+    if (scene >= 1 && scene <= kSceneCount) {
+        SceneFigures& f = figures[scene];
+        const double upload = static_cast<double>(counts.uploadBytes - lastCounts.uploadBytes);
+        f.frames += 1;
+        // The pass that ends the show reads the position after the music was released.
+        if (heardBytes >= lastHeard) f.heardBytes += heardBytes - lastHeard;
+        f.draws += static_cast<double>(counts.drawCalls - lastCounts.drawCalls);
+        f.uploadBytes += upload;
+        if (upload > f.largestUpload) f.largestUpload = upload;
+    }
+    lastCounts = counts;
+    if (heardBytes >= lastHeard) lastHeard = heardBytes;
+}
+
+// which: 0 frames, 1 bytes of music heard while they were drawn, 2 draw calls, 3 bytes uploaded,
+// 4 the largest upload of one frame.
+extern "C" EMSCRIPTEN_KEEPALIVE double pageSceneFigure(int scene, int which) {
+    if (scene < 1 || scene > kSceneCount || which < 0 || which > 4) return 0.0;
+    const SceneFigures& f = figures[scene];
+    const double values[] = {f.frames, f.heardBytes, f.draws, f.uploadBytes, f.largestUpload};
+    return values[which];
+}
