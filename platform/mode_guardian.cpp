@@ -23,6 +23,7 @@ extern char** environ;
 
 // The two words on the socket between the demo and its guardian, one line each.
 constexpr char kReadyWord[] = "ready\n";        // guardian -> demo: it holds the desktop layout
+constexpr char kHeldWord[] = "held\n";          // guardian -> demo: another demo holds the screen
 constexpr char kRestoredWord[] = "restored\n";  // demo -> guardian: the mode is back, go
 constexpr int kReadyTimeoutMs = 5000;           // an exec and an X connection, on a loaded machine
 constexpr int kExitTimeoutMs = 1000;            // for the guardian to go after it was told
@@ -110,9 +111,12 @@ bool startModeGuardian(int width, int height, std::string& error) {
         return false;
     }
     std::string line;
-    if (readLine(guardianSocket, kReadyTimeoutMs, line) != Heard::Line || line != kReadyWord) {
+    const Heard heard = readLine(guardianSocket, kReadyTimeoutMs, line);
+    if (heard != Heard::Line || line != kReadyWord) {
         stopGuardian();
-        error = "the display-mode guardian did not start";
+        error = heard == Heard::Line && line == kHeldWord
+                    ? "another demo holds the screen's display mode"
+                    : "the display-mode guardian did not start";
         return false;
     }
     return true;
@@ -133,6 +137,21 @@ void releaseModeGuardian() {
     stopGuardian();
 }
 
+void abandonModeGuardian() {
+    if (guardianPid <= 0) return;
+    // The end of the demo's writing reads, on the guardian's side, as the demo's death.
+    shutdown(guardianSocket, SHUT_WR);
+    std::string line;
+    if (readLine(guardianSocket, kExitTimeoutMs, line) == Heard::Closed) {
+        while (waitpid(guardianPid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    // One still busy putting the mode back is left to finish; it outlives the demo by design.
+    close(guardianSocket);
+    guardianSocket = -1;
+    guardianPid = -1;
+}
+
 // The guardian.
 
 struct CrtcLayout {
@@ -151,6 +170,10 @@ struct ScreenLayout {
 };
 
 static int lastXError;  // the last failed request's error code; 0 when none
+
+// The selection a guardian owns while its demo holds the screen's mode: the server drops it when
+// the guardian's connection closes, however the guardian ends. %d is the screen's number.
+constexpr char kClaimFormat[] = "_OPENGL_DEMO_MODE_S%d";
 
 // Xlib's own handler would end the guardian on the first refused request.
 static int noteXError(Display*, XErrorEvent* event) {
@@ -277,6 +300,22 @@ static void putDesktopBack(Display* display, Window root, const ScreenLayout& de
     }
 }
 
+// True when this guardian now owns the screen's claim; false when another demo's guardian does. A
+// second demo started while the first shows would otherwise take the switched mode for the
+// desktop's and put it back after the first had restored the real one.
+static bool claimScreen(Display* display, Window root) {
+    char name[sizeof kClaimFormat + 16];
+    std::snprintf(name, sizeof name, kClaimFormat, DefaultScreen(display));
+    const Atom claim = XInternAtom(display, name, False);
+    const Window holder = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);  // never shown
+    // Two guardians starting together: the look and the taking are one step for the server.
+    XGrabServer(display);
+    const bool free = XGetSelectionOwner(display, claim) == None;
+    if (free) XSetSelectionOwner(display, claim, holder, CurrentTime);
+    XUngrabServer(display);
+    return free && XGetSelectionOwner(display, claim) == holder;
+}
+
 static bool parseCount(const char* text, int low, int high, int& value) {
     char* end = nullptr;
     errno = 0;
@@ -320,6 +359,11 @@ int runModeGuardian(int argc, char** argv) {
     }
     desktop.mmWidth = DisplayWidthMM(display, DefaultScreen(display));
     desktop.mmHeight = DisplayHeightMM(display, DefaultScreen(display));
+    if (!claimScreen(display, root)) {
+        send(fd, kHeldWord, sizeof kHeldWord - 1, MSG_NOSIGNAL);
+        XCloseDisplay(display);
+        return 0;
+    }
     send(fd, kReadyWord, sizeof kReadyWord - 1, MSG_NOSIGNAL);
 
     std::string heard;

@@ -9,11 +9,16 @@
 constexpr char kModeGuardianFlag[] = "--mode-guardian";
 
 // Starts the guardian for a switch of the X screen to width x height and returns once it holds
-// the desktop's layout; false (error says why) when it cannot: switch nothing then.
+// the desktop's layout and the screen's claim; false (error says why) when it cannot, or when
+// another demo's guardian holds the claim: switch nothing then.
 bool startModeGuardian(int width, int height, std::string& error);
 // After the demo has put the mode back itself: says so to the guardian and reaps it. Harmless
 // when none runs, and when the guardian died first.
 void releaseModeGuardian();
+// When the demo must die with the mode still switched (its X connection is lost): tells the
+// guardian so, as its death would, and reaps it if it has gone within a second. Plain system
+// calls, no X: it runs inside Xlib's handler of the lost connection. Harmless when none runs.
+void abandonModeGuardian();
 
 // The guardian's main, for argv = demo --mode-guardian FD WIDTH HEIGHT. Returns its exit code.
 int runModeGuardian(int argc, char** argv);

@@ -11,6 +11,7 @@
 #include "platform/error_line.h"
 #include "platform/gl_binding.h"
 #include "platform/mode_guardian.h"
+#include "platform/x11_watch.h"
 
 static SDL_Window* mainWindow;
 static SDL_GLContext glContext;
@@ -27,7 +28,17 @@ constexpr bool kSanitizerBuild = false;
 bool initVideo() {
     // Losing focus must neither pause nor minimise the show.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Where DISPLAY names the only screen there is, it is the X server or nothing: SDL's other
+    // drivers would only add their own complaints (Wayland's about XDG_RUNTIME_DIR) to ours.
+    const char* xDisplay = SDL_getenv("DISPLAY");
+    const bool xOnly =
+        xDisplay && *xDisplay && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER");
+    if (xOnly) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (xDisplay && *xDisplay) watchXConnection();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (xOnly) SDL_SetError("cannot open the X display \"%s\"", xDisplay);
+        return false;
+    }
     // Without a display SDL falls back to drivers that show nothing; the show needs a screen
     // unless one of those was asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -39,7 +50,7 @@ bool initVideo() {
         return false;
     }
     // Also on exit() from anywhere; SDL_Quit is harmless twice. A death that runs no handler
-    // (a crash, SIGKILL) leaves the mode to the guardian.
+    // (a crash, SIGKILL, a lost X connection) leaves the mode to the guardian.
     std::atexit(SDL_Quit);
     quitRequestEvent = SDL_RegisterEvents(1);
     return quitRequestEvent != static_cast<Uint32>(-1);
@@ -133,28 +144,61 @@ bool glContextIsCurrent() {
     return SDL_GL_GetCurrentContext() != nullptr;
 }
 
-void switchDisplayMode(int width, int height) {
-    if (!mainWindow) return;
-    const int display = SDL_GetWindowDisplayIndex(mainWindow);
-    SDL_DisplayMode desktop, wanted, closest;
-    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return;
+static bool modeClaimed;             // claimDisplayMode found the mode, and a guardian on X
+static SDL_DisplayMode claimedMode;  // the screen's own mode of the size asked
+
+// Says why the show cannot switch the mode, and what it plays instead; false for the caller.
+static bool refuseSwitch(const char* reason, const SDL_DisplayMode* desktop) {
+    if (desktop) {
+        std::fprintf(stderr, "demo: %s; the show plays at the desktop's %d x %d, as --fit does\n",
+                     reason, desktop->w, desktop->h);
+    } else {
+        std::fprintf(stderr, "demo: %s; the show plays at the desktop's size, as --fit does\n",
+                     reason);
+    }
+    return false;
+}
+
+bool claimDisplayMode(int width, int height) {
+    int claimedDisplay = 0;  // the one whose top-left corner is (0, 0), where the window goes
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && bounds.x == 0 && bounds.y == 0) {
+            claimedDisplay = i;
+            break;
+        }
+    }
+    SDL_DisplayMode desktop, wanted;
+    if (SDL_GetDesktopDisplayMode(claimedDisplay, &desktop) != 0) {
+        const std::string reason = std::string("no display mode to read (") + SDL_GetError() + ")";
+        return refuseSwitch(reason.c_str(), nullptr);
+    }
     wanted = desktop;
     wanted.w = width;
     wanted.h = height;
-    // Only a mode of exactly this size: a display without one keeps its mode and the window stays
-    // at its size in the top-left corner, as a failed mode switch would leave it.
-    if (!SDL_GetClosestDisplayMode(display, &wanted, &closest)) return;
-    if (closest.w != width || closest.h != height) return;
-    // On X the desktop's mode comes back even if the demo is killed: a guardian holds it, and
-    // without one there is no switch.
-    const bool onX = SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
-    std::string error;
-    if (onX && (desktop.w != width || desktop.h != height) &&
-        !startModeGuardian(width, height, error)) {
-        std::fprintf(stderr, "demo: %s; the show plays without a mode switch\n", error.c_str());
-        return;
+    // Only a mode of exactly this size: another would show the show's 800 x 600 window in a
+    // corner of the screen, or cut it.
+    if (!SDL_GetClosestDisplayMode(claimedDisplay, &wanted, &claimedMode) ||
+        claimedMode.w != width || claimedMode.h != height) {
+        char reason[64];
+        std::snprintf(reason, sizeof reason, "the screen has no %d x %d mode", width, height);
+        return refuseSwitch(reason, &desktop);
     }
-    SDL_SetWindowDisplayMode(mainWindow, &closest);
+    // On X the desktop's mode comes back even if the demo is killed: a guardian holds it, and
+    // without one there is no switch. It also holds the screen against a second demo, which would
+    // take this mode for the desktop's; so it runs even where the desktop has the size already.
+    std::string error;
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 &&
+        !startModeGuardian(width, height, error)) {
+        return refuseSwitch(error.c_str(), &desktop);
+    }
+    modeClaimed = true;
+    return true;
+}
+
+void switchDisplayMode(int, int) {
+    if (!mainWindow || !modeClaimed) return;
+    SDL_SetWindowDisplayMode(mainWindow, &claimedMode);
     SDL_SetWindowFullscreen(mainWindow, SDL_WINDOW_FULLSCREEN);
 }
 

@@ -41,7 +41,12 @@ bool createMainWindow(const char* title, int width, int height, WindowStyle styl
 GlContextStatus createGlContext();
 void releaseGlContext();  // safe to call again: releases at most once
 bool glContextIsCurrent();
-void switchDisplayMode(int width, int height);  // full screen at this size, depth and refresh kept
+// Before the window is made: true when the screen can be switched to this size (a mode of exactly
+// that size, and on X a guardian holding the desktop's mode and the screen against a second demo).
+// False, with one line on stderr saying why, when the show must play at the desktop's size.
+bool claimDisplayMode(int width, int height);
+// Full screen at the size claimDisplayMode found, depth and refresh kept; nothing without a claim.
+void switchDisplayMode(int width, int height);
 void restoreDisplayMode();  // back to the desktop mode; harmless without a switch
 void showMainWindow();      // shows, raises and focuses it
 void showPointer(bool visible);

@@ -18,6 +18,12 @@ bool startDemo(const char* title, int width, int height, int fullScreen) {
         showErrorMessage("error:: couldn't register the window class", platformError());
         return false;
     }
+    // A screen that cannot take the show's mode gets the show at its own size, as --fit plays it.
+    if (fullScreen && !claimDisplayMode(width, height)) {
+        fullScreen = 0;
+        windowStyle = WindowStyle::Desktop;
+        scaleView = true;
+    }
     // The window procedure's Create loads everything and sets up GL inside this call.
     if (!createMainWindow(title, width, height, windowStyle, windowProc)) {
         showErrorMessage("error:: couldn't create the window.", platformError());

@@ -115,6 +115,9 @@ bool glContextIsCurrent() {
 
 // Only the viewer can take the page full screen (a browser allows it from a click or a key), so
 // the start-up's switch leaves the page as it is; the way back leaves full screen.
+bool claimDisplayMode(int, int) {
+    return true;
+}
 void switchDisplayMode(int, int) {}
 void restoreDisplayMode() {
     pageLeaveFullscreen();

@@ -1,24 +1,8 @@
 #!/usr/bin/env bash
 # The display-mode guardian under Xorg's dummy driver (desktop 1024 x 768, the show at 800 x 600):
 #   guardian_test.sh kill-show | group-killed | kill-startup | escape | guardian-killed | user-changed |
-#                    server-gone | no-switch
+#                    server-gone | no-switch | two-demos first-ends-first|second-ends-first
 source "$(dirname "$0")/lib.sh"
-
-# guardian_of PID: the demo's one child, the guardian; fails when there is none.
-guardian_of() {
-  local children
-  children=$(pgrep -P "$1") || return 1
-  [ "$(wc -w <<<"$children")" -eq 1 ] || fail "the demo has children $children"
-  echo "$children"
-}
-
-# running PID: true while the process runs; one that has exited and waits to be reaped by a
-# parent that is stopped or by a busy init does not run.
-running() {
-  local state
-  state=$(ps -o stat= -p "$1") || return 1
-  [[ $state != Z* ]]
-}
 
 # expect_gone PID SECONDS
 expect_gone() {
@@ -121,7 +105,7 @@ server-gone)
   kill_demo KILL
   ;;
 no-switch)
-  # Xvfb has no 800x600 mode: the show plays in its window at the corner, and no guardian starts.
+  # Xvfb has no 800x600 mode: the show plays at the screen's size, and no guardian starts.
   start_server xvfb
   start_demo
   "$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
@@ -130,6 +114,42 @@ no-switch)
   xdotool key Escape
   wait_demo 10
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
+  ;;
+two-demos)
+  # A second demo started while the first holds the screen at 800 x 600 takes that mode for
+  # nobody's desktop: it switches nothing and plays at the screen's size. Whichever ends first,
+  # the desktop ends at its own 1024 x 768 and stays there.
+  order=${2:?first-ends-first or second-ends-first}
+  start_server xorg
+  start_demo
+  showing
+  first=$demo_pid
+  (cd "$DEMO_BINARY_DIR" && exec env SDL_AUDIODRIVER=dummy "$demo") 2>"$scratch/stderr.second" &
+  second=$!
+  other_pids=$second
+  sleep 4
+  running "$second" || fail "the second demo has ended: $(cat "$scratch/stderr.second")"
+  if guardian_of "$second" >/dev/null; then fail "the second demo holds a guardian"; fi
+  case $order in
+    first-ends-first) ends="$first $second" ;;
+    second-ends-first) ends="$second $first" ;;
+    *) fail "unknown order $order" ;;
+  esac
+  for pid in $ends; do
+    kill -TERM "$pid"
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
+  done
+  demo_pid=
+  other_pids=
+  "$xprobe" wait-screen 1024x768 2 || fail "the desktop ends at $(screen_size)"
+  sleep 1
+  [ "$(screen_size)" = "1024x768" ] || fail "the desktop went on to $(screen_size)"
+  said="demo: another demo holds the screen's display mode; the show plays at the desktop's 800 x 600, as --fit does"
+  grep -q -x -F "$said" "$scratch/stderr.second" ||
+    fail "the second demo did not say: $said ($(cat "$scratch/stderr.second"))"
+  if grep -E -q 'Sanitizer|runtime error' "$scratch/stderr.second"; then fail "sanitizer report"; fi
   ;;
 *)
   fail "unknown case $1"

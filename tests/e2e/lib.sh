@@ -7,6 +7,8 @@ xprobe=${DEMO_BINARY_DIR:?}/xprobe
 scratch=$(mktemp -d)
 server_pid=
 demo_pid=
+other_pids=  # more demos a case starts, stopped like the first
+xvfb_screen=1024x768x24
 
 # A test that failed may leave the demo running: ask it to end, then make it.
 stop() {
@@ -21,6 +23,7 @@ stop() {
 
 cleanup() {
   [ -n "$demo_pid" ] && stop "$demo_pid"
+  for pid in $other_pids; do stop "$pid"; done
   [ -n "$server_pid" ] && stop "$server_pid"
   wait 2>/dev/null || true
   rm -rf "$scratch"
@@ -35,12 +38,13 @@ fail() {
   exit 1
 }
 
-# start_server xvfb|xorg [extra server arguments]: sets DISPLAY to a server of our own.
+# start_server xvfb|xorg [extra server arguments]: sets DISPLAY to a server of our own. Xvfb's one
+# screen is $xvfb_screen, and its only mode.
 start_server() {
   local kind=$1
   shift
   case $kind in
-    xvfb) Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$scratch/display" \
+    xvfb) Xvfb -displayfd 3 -screen 0 "$xvfb_screen" -nolisten tcp "$@" 3>"$scratch/display" \
             >"$scratch/server.log" 2>&1 & ;;
     xorg) Xorg -displayfd 3 -config "${DEMO_SOURCE_DIR:?}/tests/e2e/xorg-dummy.conf" -noreset \
             -nolisten tcp -logfile "$scratch/xorg.log" "$@" 3>"$scratch/display" \
@@ -110,3 +114,19 @@ expect_closed_by_window_manager() {
 }
 
 screen_size() { "$xprobe" screen; }
+
+# running PID: true while the process runs; one that has exited and waits to be reaped by a
+# parent that is stopped or by a busy init does not run.
+running() {
+  local state
+  state=$(ps -o stat= -p "$1") || return 1
+  [[ $state != Z* ]]
+}
+
+# guardian_of PID: the demo's one child, the guardian; fails when there is none.
+guardian_of() {
+  local children
+  children=$(pgrep -P "$1") || return 1
+  [ "$(wc -w <<<"$children")" -eq 1 ] || fail "the demo has children $children"
+  echo "$children"
+}

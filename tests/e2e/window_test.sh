@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The demo's window, display mode and ways out, run for real under an X server:
 #   window_test.sh escape | mode-switch | wm-close | no-display | no-gl | window | fit | arguments
+#   window_test.sh fallback plain|no-randr
+#   window_test.sh lost-display xkill|server-end [--window | --fit]
 source "$(dirname "$0")/lib.sh"
 
 # window_geometry WINDOW: "x y width height" on the screen.
@@ -20,9 +22,22 @@ start_unswitched() {
   if pgrep -P "$demo_pid" >/dev/null; then fail "a guardian runs though $1 switches nothing"; fi
 }
 
+# expect_fit_frame WINDOW: full screen at the desktop's 1024 x 768, the show at 1.28 x, bands of
+# 64 rows, the picture between them, no pointer.
+expect_fit_frame() {
+  read -r x y w h < <(window_geometry "$1")
+  [ "${w}x$h+$x+$y" = "1024x768+0+0" ] || fail "window geometry ${w}x$h+$x+$y"
+  bands=$("$xprobe" pixels 10 0 512 30 1013 63 10 704 512 740 1013 767 | sort -u)
+  [ "$bands" = "0 0 0" ] || fail "the 64-row bands are not black: $bands"
+  picture=$("$xprobe" pixels 512 384 384 384 640 384 512 320 512 448 | sort -u)
+  [ "$picture" != "0 0 0" ] || fail "the picture between the bands is black"
+  [ "$("$xprobe" cursor 512 384)" = hidden ] || fail "the pointer shows over the show"
+}
+
 case ${1:?} in
 escape)
-  start_server xvfb
+  # A screen whose one mode is the show's own.
+  xvfb_screen=800x600x24 start_server xvfb
   start_demo
   window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "no window titled \"OpenGL demo\""
   read -r x y w h < <(window_geometry "$window")
@@ -52,9 +67,22 @@ wm-close)
   [ "$(screen_size)" = "1024x768" ] || fail "screen left at $(screen_size) after close"
   ;;
 no-display)
-  (cd "$DEMO_BINARY_DIR" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$demo") \
-    2>"$scratch/stderr" && fail "exit code 0 without a display"
-  grep -q "error:: couldn't register the window class" "$scratch/stderr" || fail "no message"
+  # No display at all, none at the address DISPLAY gives, an address that is no address: exit 1,
+  # and where DISPLAY is set one line that names it, nothing else.
+  for display in "" ":229" "garbage:::x"; do
+    status=0
+    (cd "$DEMO_BINARY_DIR" &&
+      if [ -z "$display" ]; then exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$demo"
+      else exec env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" "$demo"; fi) \
+      2>"$scratch/stderr" || status=$?
+    [ "$status" -eq 1 ] || fail "exit code $status with DISPLAY '$display'"
+    if [ -z "$display" ]; then
+      grep -q "error:: couldn't register the window class" "$scratch/stderr" || fail "no message"
+    else
+      expected="demo: error:: couldn't register the window class (cannot open the X display \"$display\")"
+      [ "$(cat "$scratch/stderr")" = "$expected" ] || fail "with DISPLAY '$display', expected: $expected"
+    fi
+  done
   ;;
 no-gl)
   start_server xvfb -extension GLX
@@ -74,19 +102,66 @@ window)
   expect_closed_by_window_manager
   ;;
 fit)
-  # Full screen at the desktop's 1024 x 768, nothing switched: the show at 1.28 x, bands of 64
-  # rows, the picture between them.
+  # Full screen at the desktop's 1024 x 768, nothing switched.
   start_unswitched --fit
-  read -r x y w h < <(window_geometry "$window")
-  [ "${w}x$h+$x+$y" = "1024x768+0+0" ] || fail "window geometry ${w}x$h+$x+$y"
-  bands=$("$xprobe" pixels 10 0 512 30 1013 63 10 704 512 740 1013 767 | sort -u)
-  [ "$bands" = "0 0 0" ] || fail "the 64-row bands are not black: $bands"
-  picture=$("$xprobe" pixels 512 384 384 384 640 384 512 320 512 448 | sort -u)
-  [ "$picture" != "0 0 0" ] || fail "the picture between the bands is black"
-  [ "$("$xprobe" cursor 512 384)" = hidden ] || fail "the pointer shows over the show"
+  expect_fit_frame "$window"
   xdotool key Escape
   wait_demo 10
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
+  ;;
+fallback)
+  # A screen with no 800 x 600 mode (Xvfb's only mode is its size), or no RandR at all: the show
+  # plays as --fit plays it, one line says why, no guardian starts.
+  case ${2:?plain or no-randr} in
+    plain) start_server xvfb ;;
+    no-randr) start_server xvfb -extension RANDR ;;
+  esac
+  start_demo
+  window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "no window"
+  sleep 1
+  expect_fit_frame "$window"
+  if guardian_of "$demo_pid" >/dev/null; then fail "a guardian runs though nothing is switched"; fi
+  xdotool key Escape
+  wait_demo 10
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
+  said="demo: the screen has no 800 x 600 mode; the show plays at the desktop's 1024 x 768, as --fit does"
+  [ "$(grep -c -x -F "$said" "$scratch/stderr")" -eq 1 ] || fail "not once: $said"
+  if grep -q "^Xlib: " "$scratch/stderr"; then fail "Xlib's words beside ours"; fi
+  ;;
+lost-display)
+  # The show's X connection lost: its window killed as xkill kills it, or the server ended. The
+  # demo ends within a second, one line and exit 1; after xkill the guardian has put the mode back
+  # by then; nothing is left running or waiting to be reaped.
+  how=${2:?xkill or server-end}
+  option=${3:-}
+  start_server xorg
+  start_demo $option
+  window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "no window"
+  guardian=
+  if [ -z "$option" ]; then
+    "$xprobe" wait-screen 800x600 10 || fail "no switch to 800x600"
+    guardian=$(guardian_of "$demo_pid") || fail "no guardian while the show runs"
+  fi
+  sleep 1
+  case $how in
+    xkill) xdotool windowkill "$window" ;;
+    server-end) kill -TERM "$server_pid" ;;
+    *) fail "unknown way $how" ;;
+  esac
+  wait_demo 1
+  [ "$exit_code" -eq 1 ] || fail "exit code $exit_code after the display was lost"
+  [ "$(grep -c "^demo: lost the X display :" "$scratch/stderr")" -eq 1 ] ||
+    fail "not one line saying the display was lost"
+  if grep -E -q "XIO|X connection to .* broken" "$scratch/stderr"; then fail "Xlib's words"; fi
+  if [ -n "$guardian" ] && ps -o stat= -p "$guardian"; then
+    fail "the guardian $guardian is left behind"
+  fi
+  if [ "$how" = xkill ]; then
+    [ "$(screen_size)" = "1024x768" ] || fail "screen left at $(screen_size) after xkill"
+  else
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=
+  fi
   ;;
 arguments)
   (cd "$DEMO_BINARY_DIR" && "$demo" --help) >"$scratch/help" || fail "--help failed"

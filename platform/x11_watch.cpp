@@ -1,0 +1,34 @@
+#include "platform/x11_watch.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xext.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/mode_guardian.h"
+
+// Xlib calls this for every connection of the process (SDL's, GL's, the error box's) once one is
+// gone; nothing on it may be used again, so nothing of SDL's may run: no shutdown, no atexit.
+static int leaveWithDisplay(Display* display) {
+    std::fprintf(stderr,
+                 "demo: lost the X display %s (its window was killed, or the server ended)\n",
+                 DisplayString(display));
+    abandonModeGuardian();
+    _exit(1);
+}
+
+// SDL asks for RandR without looking whether the server has it; the show says itself what it does
+// without a mode switch. Other missing extensions are told as Xlib tells them.
+static int noteMissingExtension(Display* display, const char* name, const char* reason) {
+    if (strcmp(name, "RANDR") == 0) return 0;
+    std::fprintf(stderr, "Xlib:  extension \"%s\" %s on display \"%s\".\n", name, reason,
+                 DisplayString(display));
+    return 0;
+}
+
+void watchXConnection() {
+    XSetIOErrorHandler(leaveWithDisplay);
+    XSetExtensionErrorHandler(noteMissingExtension);
+}
