@@ -36,7 +36,11 @@ static size_t decodedSinceWrap;  // audio thread: bytes since the start of this 
 static std::atomic<bool> playing;
 static std::atomic<uint32_t> playedBytes;  // wraps modulo 2^32 like the position it is
 
-// Main thread: the wall clock that stands in for the position when there is no stream.
+// Main thread: the wall clock that stands in for the position when nothing is heard: no stream,
+// or a stream played into a silent output, whose pace drifts from real time (SDL's dummy driver
+// sleeps whole milliseconds per buffer: 23 for 23.2 ms of sound, plus the decoding).
+uint32_t (*musicClockMs)() = clockMs;
+static bool positionByClock;
 static bool wallClockRunning;
 static uint32_t playbackStartMs;
 
@@ -150,19 +154,22 @@ void startMusic() {
     musicStream = 0;
     playedBytes.store(0);
     wallClockRunning = false;
+    positionByClock = true;
     if (musicVersion() != 1) return;
     bool silent = false;
     std::string reason;
     const bool outputOpen = openAudioOutput(kOutputRate, silent, reason);
     if (!outputOpen || silent) {
-        std::fprintf(stderr, "demo: no sound (%s)%s\n", reason.c_str(),
-                     outputOpen ? "; the music plays into silence" : "");
+        std::fprintf(
+            stderr, "demo: no sound (%s)%s\n", reason.c_str(),
+            outputOpen ? "; the music plays into silence, its time kept by the clock" : "");
     }
     if (!outputOpen) return;
     const std::string path = dataPath(kSoundtrackFile);
     std::string error;
     if (openSoundtrack(path.c_str(), error)) {
         musicStream = kStreamHandle;
+        positionByClock = silent;
     } else {
         std::fprintf(stderr, "demo: %s: cannot play it (%s); the show goes on without music\n",
                      path.c_str(), error.c_str());
@@ -172,18 +179,20 @@ void startMusic() {
 }
 
 void startPlayback() {
-    playbackStartMs = clockMs();
+    playbackStartMs = musicClockMs();
     wallClockRunning = true;
     if (musicStream != 0) playing.store(true, std::memory_order_release);
 }
 
 uint32_t queryMusicPosition(uint32_t stream) {
-    if (stream != 0 && stream == musicStream) {
+    if (stream != 0 && stream == musicStream && !positionByClock) {
         return heardAudioBytes(playedBytes.load(std::memory_order_relaxed));
     }
-    // No stream: the bytes a 44,100 Hz 16-bit stereo stream would have played by the wall clock.
+    // Nothing heard: the bytes a 44,100 Hz 16-bit stereo stream would have played by the wall
+    // clock, from the moment playback started; so the end comes at the music's length at any
+    // frame rate.
     if (!wallClockRunning) return 0;
-    const uint32_t elapsedMs = clockMs() - playbackStartMs;
+    const uint32_t elapsedMs = musicClockMs() - playbackStartMs;
     return static_cast<uint32_t>(uint64_t{elapsedMs} * kWallClockBytesPerTenMs / 10);
 }
 

@@ -79,7 +79,12 @@ bool openAudioOutput(int rate, bool& silent, std::string& reason) {
     closeAudioOutput();
     silent = false;
     output.rate = rate;
-    if (initAndOpen(rate)) return true;
+    if (initAndOpen(rate)) {
+        // Asked for by name (SDL_AUDIODRIVER=dummy): as silent as the fallback below.
+        silent = SDL_strcmp(SDL_GetCurrentAudioDriver(), "dummy") == 0;
+        if (silent) reason = "SDL's dummy audio driver plays to nowhere";
+        return true;
+    }
     reason = SDL_GetError();
     // SDL's dummy driver swallows the samples at the pace a real device would take them.
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);

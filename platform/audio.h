@@ -10,8 +10,9 @@
 using AudioFill = void (*)(uint8_t* out, int bytes);
 
 // The default device at `rate` Hz, running silent once started. When no device opens, a silent
-// output takes its place that consumes samples at real-time pace; `silent` is then set and
-// `reason` has SDL's words for the real device. False (and `reason`) only when neither opens.
+// output takes its place that consumes samples at about real-time pace (its pace is not a clock);
+// `silent` is then set and `reason` has SDL's words for the real device. `silent` and `reason` are
+// also set when the driver asked for is SDL's dummy. False (and `reason`) only when neither opens.
 bool openAudioOutput(int rate, bool& silent, std::string& reason);
 // Feeds the output from `fill` at the source's own rate and channel count; converted for the device
 // when they differ. False, with SDL's reason, when no conversion exists.

@@ -1,5 +1,8 @@
 #include "shell/loop.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "assets/meshes.h"
 #include "music/music.h"
 #include "platform/window.h"
@@ -12,6 +15,24 @@
 uint32_t lastFrameTime;
 
 static bool shutdownRan;
+
+// DEMO_TIMING set: when the timeline first passes the end, two lines on stderr, the frame clock's
+// ms since startFrameClock at that timeline update and at the one before: the show's length on
+// its own clock, to within one frame, without timing it from outside.
+static struct ShowTiming {
+    bool wanted;
+    uint32_t startMs;     // the clock at startFrameClock
+    uint32_t previousMs;  // at the timeline update before this one
+} timing;
+
+static void noteTimelineUpdate(uint32_t nowMs) {
+    const uint32_t sinceStart = nowMs - timing.startMs;
+    if (showFinished == 1) {
+        std::fprintf(stderr, "show_end_ms: %u\nbefore_end_ms: %u\n", sinceStart, timing.previousMs);
+        timing.wanted = false;
+    }
+    timing.previousMs = sinceStart;
+}
 
 bool startDemo(const char* title, int width, int height, int fullScreen) {
     if (!initVideo()) {
@@ -57,7 +78,8 @@ LoopPass runLoopPass() {
 }
 
 void startFrameClock() {
-    lastFrameTime = timeSources.clockMs();
+    lastFrameTime = timing.startMs = timeSources.clockMs();
+    timing.wanted = std::getenv("DEMO_TIMING") != nullptr;
 }
 
 float frameStepFor(uint32_t previousMs, uint32_t nowMs) {
@@ -75,7 +97,9 @@ bool framePass() {
         shutdownDemo();
         return true;
     }
+    const uint32_t timelineMs = timing.wanted ? timeSources.clockMs() : 0;
     updateTimeline();
+    if (timing.wanted) noteTimelineUpdate(timelineMs);
     return false;
 }
 

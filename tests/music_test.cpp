@@ -20,6 +20,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "scratch_dir.h"
+#include "shell/timeline.h"
 
 namespace fs = std::filesystem;
 
@@ -80,7 +81,10 @@ protected:
         setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "1", 1);  // a millisecond a buffer: about 20 times real time
     }
-    void TearDown() override { releaseMusic(); }
+    void TearDown() override {
+        releaseMusic();
+        musicClockMs = clockMs;
+    }
 
     fs::path soundtrack() const { return dir / "data" / "untitled.mp3"; }
     void writeSoundtrack(const std::vector<uint8_t>& bytes) const {
@@ -209,25 +213,66 @@ TEST_F(MusicTest, ASoundtrackThatCannotBePlayedLeavesNoStreamAndTheWallClock) {
     }
 }
 
-TEST_F(MusicTest, WithoutADeviceTheMusicPlaysIntoSilenceAtRealTimePace) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    writeSoundtrack(encodeMp3(44100, 2, 1.0));
-    testing::internal::CaptureStderr();
-    startInDir();
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(countOf(said, "demo: no sound ("), 1) << said;
-    EXPECT_EQ(countOf(said, "demo: "), 1) << said;
-    ASSERT_NE(musicStream, 0u);
-    EXPECT_STREQ(audioDriverName(), "dummy");
+static uint32_t fakeNowMs;
+static uint32_t fakeClockMs() {
+    return fakeNowMs;
+}
 
-    const uint32_t start = clockMs();
-    startPlayback();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const uint32_t position = queryMusicPosition(musicStream);
-    const double elapsedMs = clockMs() - start;
-    // A silent output that ran free would be far ahead; a loaded machine may make it lag.
-    EXPECT_LE(position, elapsedMs * kWallClockBytesPerMs * 1.1 + 2 * kDeviceBufferBytes);
-    EXPECT_GE(position, elapsedMs * kWallClockBytesPerMs * 0.5);
+// With no sound to hear the position is the clock's since playback began, 176.4 bytes a ms,
+// whatever the silent output takes and however often it is asked: the end row is passed at
+// 138,889 ms, the music's length, at any frame rate. The clock here is the test's, stepped by
+// hand across its wrap, while the silent output runs on real time beside it.
+TEST_F(MusicTest, WithoutSoundThePositionIsTheClocksSincePlaybackBegan) {
+    writeSoundtrack(encodeMp3(44100, 2, 1.0));
+    const struct {
+        const char* name;
+        const char* driver;
+        const char* pulseServer;
+    } cases[] = {
+        {"the dummy driver asked for", "dummy", nullptr},
+        {"a driver that does not exist", "no-such-driver", nullptr},
+        {"PulseAudio at a dead address", "pulseaudio", "unix:/nonexistent/pulse/native"},
+    };
+    const struct {
+        uint32_t sinceStartMs;
+        uint32_t position;
+    } points[] = {{0, 0},         {1, 176},           {10, 1764},        {1000, 176400},
+                  {5000, 882000}, {138888, 24499843}, {138889, 24500019}};
+    const uint32_t startMs = 0xFFFFFFFFu - 60000;  // the clock wraps a minute into the show
+    musicClockMs = fakeClockMs;
+    for (const auto& c : cases) {
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        if (c.pulseServer) setenv("PULSE_SERVER", c.pulseServer, 1);
+        testing::internal::CaptureStderr();
+        startInDir();
+        const std::string said = testing::internal::GetCapturedStderr();
+        unsetenv("PULSE_SERVER");
+        EXPECT_EQ(countOf(said, "demo: no sound ("), 1) << c.name << ": " << said;
+        EXPECT_EQ(countOf(said, "demo: "), 1) << c.name << ": " << said;
+        ASSERT_NE(musicStream, 0u) << c.name << ": the music still plays, into silence";
+        EXPECT_STREQ(audioDriverName(), "dummy") << c.name;
+
+        fakeNowMs = startMs;
+        startPlayback();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the output takes bytes
+        for (const auto& point : points) {
+            fakeNowMs = startMs + point.sinceStartMs;
+            EXPECT_EQ(queryMusicPosition(musicStream), point.position)
+                << c.name << ", " << point.sinceStartMs << " ms after playback began";
+        }
+        for (const uint32_t frameMs : {1u, 16u, 41u, 100u}) {
+            uint32_t sinceStart = 0;  // at the first frame whose position passes the end
+            for (fakeNowMs = startMs;
+                 queryMusicPosition(musicStream) <= showEndPosition && sinceStart < 200000;
+                 fakeNowMs = startMs + sinceStart) {
+                sinceStart += frameMs;
+            }
+            EXPECT_GE(sinceStart, 138889u) << c.name << ", frames of " << frameMs << " ms";
+            EXPECT_LT(sinceStart, 138889u + frameMs)
+                << c.name << ", frames of " << frameMs << " ms";
+        }
+        releaseMusic();
+    }
 }
 
 TEST_F(MusicTest, ReleaseIsSafeBeforeAnyStartAndTwiceAfterOneAndAStartAfterItPlays) {
