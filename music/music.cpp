@@ -37,8 +37,8 @@ static std::atomic<bool> playing;
 static std::atomic<uint32_t> playedBytes;  // wraps modulo 2^32 like the position it is
 
 // Main thread: the wall clock that stands in for the position when nothing is heard: no stream,
-// or a stream played into a silent output, whose pace drifts from real time (SDL's dummy driver
-// sleeps whole milliseconds per buffer: 23 for 23.2 ms of sound, plus the decoding).
+// or a stream played into a silent output, whose pace is no clock (SDL's dummy driver paces itself
+// with sleeps, the filling on top: 1 to 3 % slower than real time in the runs measured).
 uint32_t (*musicClockMs)() = clockMs;
 static bool positionByClock;
 static bool wallClockRunning;
