@@ -25,6 +25,7 @@ extern char** environ;
 constexpr char kReadyWord[] = "ready\n";        // guardian -> demo: it holds the desktop layout
 constexpr char kHeldWord[] = "held\n";          // guardian -> demo: another demo holds the screen
 constexpr char kRestoredWord[] = "restored\n";  // demo -> guardian: the mode is back, go
+constexpr char kLostWord[] = "lost\n";          // demo -> guardian: display lost; restore, quietly
 constexpr int kReadyTimeoutMs = 5000;           // an exec and an X connection, on a loaded machine
 constexpr int kExitTimeoutMs = 1000;            // for the guardian to go after it was told
 
@@ -139,7 +140,7 @@ void releaseModeGuardian() {
 
 void abandonModeGuardian() {
     if (guardianPid <= 0) return;
-    // The end of the demo's writing reads, on the guardian's side, as the demo's death.
+    send(guardianSocket, kLostWord, sizeof kLostWord - 1, MSG_NOSIGNAL);
     shutdown(guardianSocket, SHUT_WR);
     std::string line;
     if (readLine(guardianSocket, kExitTimeoutMs, line) == Heard::Closed) {
@@ -226,11 +227,12 @@ static bool samePlace(const CrtcLayout& a, const CrtcLayout& b) {
     return a.x == b.x && a.y == b.y && a.rotation == b.rotation && a.outputs == b.outputs;
 }
 
-// After a death: gives the desktop back its layout if what differs from it is the demo's switch,
-// a CRTC in its old place at width x height. Anything else was changed by the user meanwhile
-// (another mode, another monitor moved), and the guardian touches none of it.
+// After a death (quiet: one the demo has explained itself): gives the desktop back its layout if
+// what differs from it is the demo's switch, a CRTC in its old place at width x height. Anything
+// else was changed by the user meanwhile (another mode, another monitor moved), and the guardian
+// touches none of it.
 static void putDesktopBack(Display* display, Window root, const ScreenLayout& desktop, int width,
-                           int height) {
+                           int height, bool quiet) {
     // No other client changes the layout between the look and the fix.
     XGrabServer(display);
     ScreenLayout now{};
@@ -292,7 +294,7 @@ static void putDesktopBack(Display* display, Window root, const ScreenLayout& de
                      "demo: mode guardian: the X server refused the desktop's %d x %d back "
                      "(status %d, error %d)\n",
                      desktop.width, desktop.height, status, lastXError);
-    } else {
+    } else if (!quiet) {
         std::fprintf(stderr,
                      "demo: mode guardian: the show ended without giving the display mode back; "
                      "%d x %d is back\n",
@@ -390,7 +392,8 @@ int runModeGuardian(int argc, char** argv) {
             continue;
         }
         // The demo is gone without the word.
-        putDesktopBack(display, root, desktop, width, height);
+        putDesktopBack(display, root, desktop, width, height,
+                       heard.find(kLostWord) != std::string::npos);
         break;
     }
     // fd closes with the process, which tells a waiting demo that the guardian has gone.

@@ -150,9 +150,13 @@ lost-display)
   esac
   wait_demo 1
   [ "$exit_code" -eq 1 ] || fail "exit code $exit_code after the display was lost"
+  # One line for it, the last, and no other: not Xlib's, nor the guardian's.
   [ "$(grep -c "^demo: lost the X display :" "$scratch/stderr")" -eq 1 ] ||
     fail "not one line saying the display was lost"
-  if grep -E -q "XIO|X connection to .* broken" "$scratch/stderr"; then fail "Xlib's words"; fi
+  tail -n1 "$scratch/stderr" | grep -q "^demo: lost the X display :" || fail "lines after the loss"
+  if grep -E -q "XIO|X connection to .* broken|mode guardian" "$scratch/stderr"; then
+    fail "other words of the loss"
+  fi
   if [ -n "$guardian" ] && ps -o stat= -p "$guardian"; then
     fail "the guardian $guardian is left behind"
   fi
