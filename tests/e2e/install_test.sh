@@ -8,7 +8,9 @@ cmake --install "$DEMO_BINARY_DIR" --prefix "$prefix" >"$scratch/install.log" 2>
   fail "cmake --install: $(cat "$scratch/install.log")"
 
 expected=(bin/demo bin/demo-capture bin/demo-assets share/applications/demo.desktop
-  share/doc/demo/README.md share/doc/demo/LICENSE share/doc/demo/copyright)
+  share/metainfo/org.example.demo.metainfo.xml share/doc/demo/README.md share/doc/demo/LICENSE
+  share/doc/demo/copyright share/doc/demo/changelog.gz share/man/man1/demo.1.gz
+  share/man/man1/demo-capture.1.gz share/man/man1/demo-assets.1.gz)
 for size in 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/demo.png"); done
 for file in "$DEMO_BINARY_DIR"/data/*; do expected+=("share/demo/data/${file##*/}"); done
 for file in "${expected[@]}"; do [ -f "$prefix/$file" ] || fail "the install lacks $file"; done
