@@ -35,6 +35,29 @@ make_package() {
   deb=$2/demo_${version}_amd64.deb
   [ -f "$deb" ] || fail "no ${deb##*/} among: $(ls "$2")"
 }
+# differences DEB DEB: what differs between two packages: their members, the control files,
+# the files inside with their modes and times, and the programs' build IDs.
+differences() (
+  set +e +o pipefail
+  for side in 0 1; do
+    mkdir -p "$scratch/x$side/root" "$scratch/x$side/control"
+    (cd "$scratch/x$side" && ar x "${@:side+1:1}")
+    tar -xf "$scratch/x$side/control.tar.gz" -C "$scratch/x$side/control"
+    dpkg-deb -x "${@:side+1:1}" "$scratch/x$side/root"
+    dpkg-deb --fsys-tarfile "${@:side+1:1}" | tar -tv --full-time >"$scratch/x$side/list"
+  done
+  for member in debian-binary control.tar.gz data.tar.gz; do
+    cmp -s "$scratch/x0/$member" "$scratch/x1/$member" || echo "member $member differs"
+  done
+  diff -r "$scratch/x0/control" "$scratch/x1/control" | head -n 20
+  diff -rq "$scratch/x0/root" "$scratch/x1/root" | head -n 20
+  diff "$scratch/x0/list" "$scratch/x1/list" | head -n 20
+  for program in "${programs[@]}"; do
+    echo "$program build IDs:" $(readelf -n "$scratch/x0/root/usr/bin/$program" "$scratch/x1/root/usr/bin/$program" |
+      awk '/Build ID/ {print $3}')
+  done
+)
+
 case $case in
 contents | lint | apt) make_package "$DEMO_BINARY_DIR" "$scratch/out" ;;
 esac
@@ -140,25 +163,7 @@ reproducible)
   wait $second || fail "the build in $scratch/b/other/demo: $(tail -n 30 "$scratch/b.log")"
   debs=("$scratch/a/demo/build/demo_${version}_amd64.deb" "$scratch/b/other/demo/build/demo_${version}_amd64.deb")
   if ! cmp -s "${debs[@]}"; then
-    # What differs: the archive's members, then the files inside and their build IDs.
-    report=""
-    for side in 0 1; do
-      mkdir -p "$scratch/x$side/root" "$scratch/x$side/control"
-      (cd "$scratch/x$side" && ar x "${debs[$side]}")
-      tar -xf "$scratch/x$side/control.tar.gz" -C "$scratch/x$side/control"
-      dpkg-deb -x "${debs[$side]}" "$scratch/x$side/root"
-    done
-    for member in debian-binary control.tar.gz data.tar.gz; do
-      cmp -s "$scratch/x0/$member" "$scratch/x1/$member" || report+=" $member;"
-    done
-    report+=$(diff -r "$scratch/x0/control" "$scratch/x1/control" | head -n 20)
-    report+=$(diff -rq "$scratch/x0/root" "$scratch/x1/root" | head -n 20)
-    for program in "${programs[@]}"; do
-      report+=$'\n'"$program build IDs: "$(for side in 0 1; do
-        readelf -n "$scratch/x$side/root/usr/bin/$program" | awk '/Build ID/ {printf "%s ", $3}'; done)
-    done
-    report+=$'\n'$(tar -tvzf "$scratch/x0/data.tar.gz" | head -n 3)$'\n'$(tar -tvzf "$scratch/x1/data.tar.gz" | head -n 3)
-    fail "the two builds' packages differ (members:$report)"
+    fail "the two builds' packages differ: $(differences "${debs[@]}" 2>&1)"
   fi
   # Every time in it is the commit's.
   expected=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
