@@ -31,7 +31,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$DEMO_BINARY_DIR/CMakeCa
 
 # make_package BUILD_DIR OUT_DIR: cpack's package of that build, as scripts/package makes it; sets deb.
 make_package() {
-  (cd "$1" && cpack -G DEB -B "$2") >"$scratch/cpack.log" 2>&1 || fail "cpack: $(cat "$scratch/cpack.log")"
+  (cd "$1" && umask 0022 && cpack -G DEB -B "$2") >"$scratch/cpack.log" 2>&1 ||
+    fail "cpack: $(cat "$scratch/cpack.log")"
   deb=$2/demo_${version}_amd64.deb
   [ -f "$deb" ] || fail "no ${deb##*/} among: $(ls "$2")"
 }
@@ -145,14 +146,15 @@ reproducible)
   epoch=$(git -C "$DEMO_SOURCE_DIR" log -1 --format=%ct)
   # Only what the package holds is built (no tests), each clone from nothing, and no compiler
   # cache: a cached object would hide a path that reached it. The second build differs from the
-  # first in its folder's name and depth, its time zone, locale and umask.
+  # first in its folder's name and depth, its time zone, locale and umask. cpack runs as
+  # scripts/package runs it, under umask 022: it gives the .deb's members its work files' modes.
   build_clone() {
     local clone=$1
     git clone --quiet --no-hardlinks "$DEMO_SOURCE_DIR" "$clone" &&
       git -C "$clone" checkout --quiet --detach "$commit" &&
       cmake -S "$clone" -B "$clone/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null &&
       cmake --build "$clone/build" -j"$(nproc)" >/dev/null &&
-      (cd "$clone/build" && env -u SOURCE_DATE_EPOCH cpack -G DEB)
+      (cd "$clone/build" && umask 0022 && env -u SOURCE_DATE_EPOCH cpack -G DEB)
   }
   build_clone "$scratch/a/demo" >"$scratch/a.log" 2>&1 &
   first=$!
