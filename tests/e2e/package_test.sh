@@ -124,7 +124,7 @@ manuals)
     # As Debian's checker reads a page: warnings of groff and man are faults of the page.
     LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" >/dev/null 2>"$scratch/warnings"
     [ ! -s "$scratch/warnings" ] || fail "$program.1: $(cat "$scratch/warnings")"
-    LC_ALL=C.UTF-8 MANWIDTH=80 man -E ascii -l "$page" 2>/dev/null | col -b >"$scratch/page"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -E ascii -l "$page" >"$scratch/page" 2>/dev/null
     "$DEMO_BINARY_DIR/$program" --help >"$scratch/help" || fail "$program --help failed"
     readarray -t options < <(grep -o -E -- '--[a-z][a-z0-9-]*' "$scratch/help" | sort -u)
     [ ${#options[@]} -gt 0 ] || fail "$program --help names no long option"
