@@ -152,7 +152,8 @@ reproducible)
     local clone=$1
     git clone --quiet --no-hardlinks "$DEMO_SOURCE_DIR" "$clone" &&
       git -C "$clone" checkout --quiet --detach "$commit" &&
-      cmake -S "$clone" -B "$clone/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null &&
+      cmake -S "$clone" -B "$clone/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DDEMO_CCACHE=OFF \
+        >/dev/null &&
       cmake --build "$clone/build" -j"$(nproc)" >/dev/null &&
       (cd "$clone/build" && umask 0022 && env -u SOURCE_DATE_EPOCH cpack -G DEB)
   }
