@@ -144,16 +144,19 @@ reproducible)
     { echo "skip: $DEMO_SOURCE_DIR is not a git checkout, so there is no commit to clone"; exit 77; }
   commit=$(git -C "$DEMO_SOURCE_DIR" rev-parse HEAD)
   epoch=$(git -C "$DEMO_SOURCE_DIR" log -1 --format=%ct)
-  # Only what the package holds is built (no tests), each clone from nothing, and no compiler
-  # cache: a cached object would hide a path that reached it. The second build differs from the
-  # first in its folder's name and depth, its time zone, locale and umask. cpack runs as
-  # scripts/package runs it, under umask 022: it gives the .deb's members its work files' modes.
+  # Only what the package holds is built (no tests), each clone from nothing. Through ccache
+  # when this build uses it, which compiles with other (relative) paths, but each clone with an
+  # empty cache of its own: the second must not be handed the first's objects, which would hide a
+  # path that reached them. The second build differs from the first in its folder's name and
+  # depth, its time zone, locale and umask. cpack runs as scripts/package runs it, under umask
+  # 022: it gives the .deb's members its work files' modes.
+  ccache=$(sed -n 's/^DEMO_CCACHE:BOOL=//p' "$DEMO_BINARY_DIR/CMakeCache.txt")
   build_clone() {
     local clone=$1
     git clone --quiet --no-hardlinks "$DEMO_SOURCE_DIR" "$clone" &&
       git -C "$clone" checkout --quiet --detach "$commit" &&
-      cmake -S "$clone" -B "$clone/build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DDEMO_CCACHE=OFF \
-        >/dev/null &&
+      DEMO_CACHE=$clone.cache cmake -S "$clone" -B "$clone/build" \
+        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DDEMO_CCACHE="${ccache:-OFF}" >/dev/null &&
       cmake --build "$clone/build" -j"$(nproc)" >/dev/null &&
       (cd "$clone/build" && umask 0022 && env -u SOURCE_DATE_EPOCH cpack -G DEB)
   }
