@@ -5,8 +5,9 @@
 #                                 validator (offline) and the desktop entry's accept what it installs
 #   package_test.sh manuals       each installed manual page reads without groff warnings and names
 #                                 every long option its program's --help prints
-#   package_test.sh reproducible  two clones of the last commit, built in different folders under
-#                                 another time zone and umask, make the same bytes
+#   package_test.sh reproducible  two clones of the last commit, built in folders of different names
+#                                 and depths, the second under another time zone, locale and umask,
+#                                 make the same bytes
 #   package_test.sh apt           apt-get installs it, the installed demo plays from /, and removing
 #                                 it leaves the machine's packages as they were. It changes the
 #                                 machine, so it runs only under CI, as root or through sudo.
