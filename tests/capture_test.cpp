@@ -569,8 +569,7 @@ static pid_t startInGroup(const fs::path& binary, const fs::path& dir,
     if (capture == 0) {
         setpgid(0, 0);
         if (chdir(dir.c_str()) != 0) _exit(127);
-        freopen("out.txt", "w", stdout);
-        freopen("err.txt", "w", stderr);
+        if (!freopen("out.txt", "w", stdout) || !freopen("err.txt", "w", stderr)) _exit(127);
         std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
