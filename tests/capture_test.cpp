@@ -323,17 +323,53 @@ TEST_F(CaptureRun, FramesAreByteIdenticalAcrossRunsStartsAndJobs) {
     EXPECT_EQ(image.height, 600u);
 }
 
-// Jobs reach their spans without drawing the frames before them; a span deep in the show, across
-// the change from scene 6 to the towers of scene 1, must come out as one process draws it.
-TEST_F(CaptureRun, JobsDeepInTheShowMatchOneProcess) {
-    ASSERT_EQ(run("--out one --from 72.5 --frames 48"), 0) << err;
-    ASSERT_EQ(run("--out jobs --from 72.5 --frames 48 --jobs 3"), 0) << err;
-    const std::vector<std::string> names = sortedNames(dir / "one");
-    ASSERT_EQ(names.size(), 48u);
-    EXPECT_EQ(names.front(), "004351.png");
-    ASSERT_EQ(sortedNames(dir / "jobs"), names);
-    for (const std::string& name : names) {
-        EXPECT_EQ(readText(dir / "one" / name), readText(dir / "jobs" / name)) << name;
+// One process and its jobs reach their spans without drawing the frames before them; every span
+// must come out as the show's own run-up draws it (--full-run-up): one across the change from
+// scene 6 to the towers of scene 1, one that starts on a scene's first frame, and the last
+// second of the show.
+TEST_F(CaptureRun, SpansReachedWithoutDrawingMatchTheFullRunUp) {
+    ShowPlan plan;
+    planShow(60, kDefaultSoundFormat, plan);  // the binary's plan: no soundtrack here
+    const std::vector<SceneSpan> spans = sceneSpans(plan);
+    ASSERT_GT(spans.size(), 5u);
+    const int threshold = spans[5].first;  // the first frame of a scene well into the show
+    char fromThreshold[32], lastSecond[32];
+    std::snprintf(fromThreshold, sizeof fromThreshold, "%.3f",
+                  frameTimeMs(threshold - 1, 60) / 1000.0);
+    std::snprintf(lastSecond, sizeof lastSecond, "%.3f",
+                  frameTimeMs(plan.lastFrame - 60, 60) / 1000.0);
+    char firstName[16], lastName[16];
+    std::snprintf(firstName, sizeof firstName, "%06d.png", threshold);
+    std::snprintf(lastName, sizeof lastName, "%06d.png", plan.lastFrame);
+    const struct {
+        std::string span;
+        std::string first, last;  // the names the span must hold first and last
+    } cases[] = {
+        {"--from 72.5 --frames 24", "004351.png", "004374.png"},
+        {std::string("--from ") + fromThreshold + " --frames 12", firstName, ""},
+        {std::string("--from ") + lastSecond + " --seconds 1", "", lastName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.span);
+        for (const char* name : {"full", "one", "jobs"}) fs::remove_all(dir / name);
+        ASSERT_EQ(run("--out full --full-run-up " + c.span), 0) << err;
+        ASSERT_EQ(run("--out one " + c.span), 0) << err;
+        ASSERT_EQ(run("--out jobs --jobs 3 " + c.span), 0) << err;
+        const std::vector<std::string> names = sortedNames(dir / "full");
+        ASSERT_FALSE(names.empty());
+        if (!c.first.empty()) {
+            EXPECT_EQ(names.front(), c.first);
+        }
+        if (!c.last.empty()) {
+            EXPECT_EQ(names.back(), c.last);
+        }
+        ASSERT_EQ(sortedNames(dir / "one"), names);
+        ASSERT_EQ(sortedNames(dir / "jobs"), names);
+        for (const std::string& name : names) {
+            const std::string full = readText(dir / "full" / name);
+            EXPECT_TRUE(full == readText(dir / "one" / name)) << name << ": one process";
+            EXPECT_TRUE(full == readText(dir / "jobs" / name)) << name << ": jobs";
+        }
     }
 }
 
@@ -858,22 +894,38 @@ TEST_F(CaptureRun, AFailedJobIsNamedWithItsFramesAndItsEnd) {
     }
 }
 
-// The memory a job is budgeted grows with the frame's size, to what one measured at its peak
-// (about 117 MB at 800x600 and 1.2 GB at 7680x4320), so that jobs of large frames are cut to
-// what the memory holds.
+// The memory a job is budgeted grows with the frame's size, to at least what one process was
+// measured to peak at (117 MB at 800x600, 1.17 GB at 7680x4320), and a video's encoder is
+// budgeted beside them (2184 MiB at 7680x4320), so that jobs of large frames are cut to what the
+// memory holds.
 TEST_F(CaptureRun, JobsAreBudgetedByTheirFrameSize) {
     const struct {
+        const char* args;
         const char* size;
-        int atLeastMb;
-    } cases[] = {{"800x600", 117}, {"7680x4320", 1200}};
+        int jobAtLeastMb, encoderAtLeastMb;  // 0: no encoder
+    } cases[] = {
+        {"--out f", "800x600", 117, 0},
+        {"--out f", "7680x4320", 1200, 0},
+        {"--video f.mp4", "7680x4320", 1200, 2184},
+    };
     for (const auto& c : cases) {
-        ASSERT_EQ(run(std::string("--out f --frames 1 --jobs 1000000 --size ") + c.size), 0) << err;
-        const std::string tail = std::string(" MB at ") + c.size + ")";
-        const size_t at = err.find(tail);
-        ASSERT_NE(at, std::string::npos) << err;
-        const size_t of = err.rfind(" jobs of ", at);
+        SCOPED_TRACE(std::string(c.args) + " " + c.size);
+        ASSERT_EQ(run(std::string(c.args) + " --frames 1 --jobs 1000000 --size " + c.size), 0)
+            << err;
+        const std::string at = std::string(" MiB at ") + c.size;
+        const size_t end = err.find(at);
+        ASSERT_NE(end, std::string::npos) << err;
+        const size_t of = err.rfind(" jobs of ", end);
         ASSERT_NE(of, std::string::npos) << err;
-        EXPECT_GE(std::atoi(err.c_str() + of + 9), c.atLeastMb) << err;
+        EXPECT_GE(std::atoi(err.c_str() + of + 9), c.jobAtLeastMb) << err;
+        const size_t encoder = err.find("beside the encoder's ", end);
+        if (c.encoderAtLeastMb == 0) {
+            EXPECT_EQ(encoder, std::string::npos) << err;
+        } else {
+            ASSERT_NE(encoder, std::string::npos) << err;
+            EXPECT_GE(std::atoi(err.c_str() + encoder + 21), c.encoderAtLeastMb) << err;
+        }
         fs::remove_all(dir / "f");
+        fs::remove_all(dir / "f.mp4");
     }
 }

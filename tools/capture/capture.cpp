@@ -125,8 +125,8 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
         };
         std::vector<char> wanted(static_cast<size_t>(last) + 1, 0);
         std::fill(wanted.begin() + first, wanted.end(), 1);
-        ok = captureFrames(plan, wanted, startWriter, request.progress, false, &measured.seconds,
-                           error);
+        ok = captureFrames(plan, wanted, startWriter, request.progress, !request.fullRunUp,
+                           &measured.seconds, error);
     }
     struct stat info;
     if (ok && request.video && stat(out.temp.c_str(), &info) == 0 && info.st_size == 0) {

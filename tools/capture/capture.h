@@ -16,6 +16,9 @@ struct CaptureRequest {
     int frames;       // the span's length in frames; below 0 when not given
     int jobs;         // processes that share the span
     bool progress;    // the progress line on stderr
+    // The frames before the span drawn, inside a 1 x 1 view, as the show draws them; otherwise
+    // they only carry its state forward (the same frames, sooner, with fewer GL calls).
+    bool fullRunUp;
 };
 
 struct CaptureStats {

@@ -107,7 +107,8 @@ bool captureWithJobs(const CaptureRequest& request, const ShowPlan& plan, int fi
                   {"last", std::to_string(last)},
                   {"run", std::to_string(deal.run)},
                   {"jobs", std::to_string(deal.jobs)},
-                  {"threads", std::to_string(std::max(1, usableProcessors() / deal.jobs))}};
+                  {"threads", std::to_string(std::max(1, usableProcessors() / deal.jobs))},
+                  {"state-only", request.fullRunUp ? "0" : "1"}};
     if (request.video) {
         const size_t frames = kStreamBytes / std::max<size_t>(1, frameBytes());
         job.values["stream"] = std::to_string(std::min(3 * deal.run, static_cast<int>(frames)));
@@ -154,8 +155,9 @@ int runJob(const ChildArgs& args) {
     int first = 0, last = 0, run = 0, jobs = 0, job = 0, threads = 0, fps = 0;
     SoundFormat sound = kDefaultSoundFormat;
     const bool png = args.values.count("png") != 0;
-    int writers = 0;
-    if (!childInt(args, "fps", fps, error) || !childInt(args, "rate", sound.rate, error) ||
+    int writers = 0, stateOnly = 1;
+    if (!childInt(args, "state-only", stateOnly, error) || !childInt(args, "fps", fps, error) ||
+        !childInt(args, "rate", sound.rate, error) ||
         !childInt(args, "channels", sound.channels, error) ||
         !childInt(args, "first", first, error) || !childInt(args, "last", last, error) ||
         !childInt(args, "run", run, error) || !childInt(args, "jobs", jobs, error) ||
@@ -175,7 +177,8 @@ int runJob(const ChildArgs& args) {
         startFrameStream(writers);
         return true;
     };
-    if (captureFrames(plan, dealtFrames(deal, job, last), startWriter, false, true, nullptr, error))
+    if (captureFrames(plan, dealtFrames(deal, job, last), startWriter, false, stateOnly != 0,
+                      nullptr, error))
         return 0;
     if (stopSignal()) return stoppedStatus();
     report("job " + std::to_string(job + 1) + " of " + std::to_string(jobs) + ": " + error);

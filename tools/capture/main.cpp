@@ -18,7 +18,7 @@
 
 static const char kUsage[] =
     "usage: demo-capture MODE [--size WxH] [--fps N] [--from S] [--seconds S | --frames N]\n"
-    "                         [--jobs N]\n"
+    "                         [--jobs N] [--full-run-up]\n"
     "modes:\n"
     "  --out DIR              PNG frames DIR/000001.png ... (frame numbers of the show);\n"
     "                         an existing DIR keeps its other files\n"
@@ -31,13 +31,17 @@ static const char kUsage[] =
     "                to fill the height or the width, centred, black around it (1920x1080,\n"
     "                3840x2160 for video); not for --contact-sheet, --icons\n"
     "  --fps N       frames per second of the virtual clock (default 60)\n"
-    "  --from S      write from S seconds into the show on; the frames before still run\n"
+    "  --from S      write from S seconds into the show on; the frames before still run,\n"
+    "                carrying its state forward without drawing\n"
+    "  --full-run-up with --from: draw the frames before the span (in a 1 x 1 view) as the\n"
+    "                show draws them, for a trace of its own GL calls; slower, the same frames\n"
     "  --seconds S   write S seconds (default, or past the end: to the end of the show)\n"
     "  --frames N    write N frames (1 to 100000000), all inside the show\n"
     "  --jobs N      share the frames among N processes (default 1; at most one per core\n"
     "                and as many as the available memory holds at the frame's size, from\n"
-    "                about 270 MB a job at 800x600 to 1.3 GB at 7680x4320; fewer are used\n"
-    "                if asked more, with a line saying so)\n"
+    "                about 270 MiB a job at 800x600 to 1205 MiB at 7680x4320, and a video's\n"
+    "                encoder from 97 to 2342 MiB; fewer are used if asked more, with a line\n"
+    "                saying so)\n"
     "  --startup     with --bench: the start-up figures alone\n"
     "  --help        this text\n"
     "It reads the show's files from ./data ('demo-assets data' makes them), or without\n"
@@ -68,6 +72,14 @@ static int64_t jobBytes() {
     return kJobBaseBytes + kJobFrameCopies * static_cast<int64_t>(frameBytes());
 }
 
+// ffmpeg beside a video's jobs: x264's frames in flight, 2184 MiB at its peak at 7680x4320.
+constexpr int64_t kEncoderBaseBytes = int64_t{64} << 20;
+constexpr int64_t kEncoderFrameCopies = 24;
+
+static int64_t encoderBytes() {
+    return kEncoderBaseBytes + kEncoderFrameCopies * static_cast<int64_t>(frameBytes());
+}
+
 static int64_t availableMemory() {
     FILE* file = std::fopen("/proc/meminfo", "r");
     if (!file) return -1;
@@ -81,21 +93,24 @@ static int64_t availableMemory() {
 }
 
 static std::string megabytes(int64_t bytes) {
-    return std::to_string((bytes + (1 << 19)) >> 20) + " MB";
+    return std::to_string((bytes + (1 << 19)) >> 20) + " MiB";
 }
 
-// The jobs asked for, or fewer with a line saying why; once the frame's size is known.
-static int capJobs(int jobs) {
+// The jobs asked for, or fewer with a line saying why; once the frame's size is known. A
+// video's encoder runs beside them.
+static int capJobs(int jobs, bool video) {
     const int cores = usableProcessors();
     const int64_t memory = availableMemory();
-    const int64_t fit = memory < 0 ? jobs : std::max<int64_t>(1, memory / jobBytes());
+    const int64_t encoder = video ? encoderBytes() : 0;
+    const int64_t fit = memory < 0 ? jobs : std::max<int64_t>(1, (memory - encoder) / jobBytes());
     const int limit = static_cast<int>(std::min<int64_t>(cores, fit));
     if (jobs <= limit) return jobs;
+    const std::string beside = video ? " beside the encoder's " + megabytes(encoder) : "";
     std::fprintf(stderr,
                  "demo-capture: --jobs %d: using %d (%d cores; %s of available memory holds %lld "
-                 "jobs of %s at %dx%d)\n",
+                 "jobs of %s at %dx%d%s)\n",
                  jobs, limit, cores, megabytes(memory).c_str(), static_cast<long long>(fit),
-                 megabytes(jobBytes()).c_str(), frameWidth, frameHeight);
+                 megabytes(jobBytes()).c_str(), frameWidth, frameHeight, beside.c_str());
     return limit;
 }
 
@@ -165,7 +180,7 @@ int main(int argc, char** argv) {
     catchStopSignals();
     if (argc > 1 && std::strcmp(argv[1], kChildOption) == 0) return runAsChild(argc, argv);
     enum class Mode { None, Frames, Video, Sheet, Icons, Bench } mode = Mode::None;
-    CaptureRequest request = {false, "", 60, 0.0, -1.0, -1, 1, true};
+    CaptureRequest request = {false, "", 60, 0.0, -1.0, -1, 1, true, false};
     bool startupOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -179,6 +194,10 @@ int main(int argc, char** argv) {
                                 arg == "--size";
         if (arg == "--startup") {
             startupOnly = true;
+            continue;
+        }
+        if (arg == "--full-run-up") {
+            request.fullRunUp = true;
             continue;
         }
         if (arg != "--bench" && !takesValue) return usageError("unknown argument '" + arg + "'");
@@ -241,7 +260,7 @@ int main(int argc, char** argv) {
     if (mode == Mode::Video && (frameWidth % 2 != 0 || frameHeight % 2 != 0))
         return usageError("--video wants an even width and height");
     if (startupOnly && mode != Mode::Bench) return usageError("--startup goes with --bench");
-    if (request.jobs > 1) request.jobs = capJobs(request.jobs);
+    if (request.jobs > 1) request.jobs = capJobs(request.jobs, mode == Mode::Video);
     switch (mode) {
         case Mode::None:
             return usageError("nothing to do");
