@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-// The two words on the socket between the demo and its guardian, one line each.
+// The words on the socket between the demo and its guardian, one line each.
 constexpr char kReadyWord[] = "ready\n";        // guardian -> demo: it holds the desktop layout
 constexpr char kHeldWord[] = "held\n";          // guardian -> demo: another demo holds the screen
 constexpr char kRestoredWord[] = "restored\n";  // demo -> guardian: the mode is back, go
