@@ -28,7 +28,7 @@ bool findProgram(const char* name, std::string& path);  // in PATH
 // Up to size bytes of the child's output; 0 at its end, or as soon as a stop is caught.
 size_t readChild(ChildId child, void* bytes, size_t size);
 // All of size bytes to the child's input; false with "it stopped reading" when the child has
-// closed it, or the system's reason.
+// closed it, or the system's reason. Any one thread for each child (the encoder's writer).
 bool writeChild(ChildId child, const void* bytes, size_t size, std::string& error);
 void closeChildPipe(ChildId child);  // our end of its pipe: end of input, or no more reading
 void stopChild(ChildId child);       // asks it to end (SIGTERM)
