@@ -30,7 +30,8 @@ static struct Soundtrack {
 // Made on the main thread before the output starts and deleted after it closes; in between only
 // the audio thread touches it (a decoder handle is not safe to share).
 static mpg123_handle* decoder;
-static size_t decodedSinceWrap;  // audio thread: bytes since the start of this pass of the file
+static size_t decodedSinceWrap;   // audio thread: bytes since the start of this pass of the file
+static SoundFormat streamFormat;  // set with the decoder; read on the main thread
 
 // Shared by the two threads; nothing else is.
 static std::atomic<bool> playing;
@@ -43,6 +44,8 @@ uint32_t (*musicClockMs)() = clockMs;
 static bool positionByClock;
 static bool wallClockRunning;
 static uint32_t playbackStartMs;
+static bool paused;
+static uint32_t pausedAtMs;
 
 static mpg123_ssize_t readSoundtrack(void* handle, void* buffer, size_t bytes) {
     Soundtrack& file = *static_cast<Soundtrack*>(handle);
@@ -121,6 +124,7 @@ static bool openDecoder(int& rate, int& channels, std::string& error) {
     mpg123_format_none(decoder);
     mpg123_format(decoder, fileRate, channels, encoding);
     rate = static_cast<int>(fileRate);
+    streamFormat = {rate, channels};
     return true;
 }
 
@@ -155,6 +159,7 @@ void startMusic() {
     playedBytes.store(0);
     wallClockRunning = false;
     positionByClock = true;
+    paused = false;
     if (musicVersion() != 1) return;
     bool silent = false;
     std::string reason;
@@ -192,8 +197,54 @@ uint32_t queryMusicPosition(uint32_t stream) {
     // clock, from the moment playback started; so the end comes at the music's length at any
     // frame rate.
     if (!wallClockRunning) return 0;
-    const uint32_t elapsedMs = musicClockMs() - playbackStartMs;
+    const uint32_t elapsedMs = (paused ? pausedAtMs : musicClockMs()) - playbackStartMs;
     return static_cast<uint32_t>(uint64_t{elapsedMs} * kWallClockBytesPerTenMs / 10);
+}
+
+static uint32_t wallClockMsOf(uint32_t position) {
+    return static_cast<uint32_t>(uint64_t{position} * 10 / kWallClockBytesPerTenMs);
+}
+
+void seekMusic(uint32_t position) {
+    const SoundFormat counted = musicSoundFormat();
+    const uint32_t now = paused ? pausedAtMs : musicClockMs();
+    playbackStartMs = now - wallClockMsOf(position);
+    if (musicStream == 0) return;
+    // The same moment in the stream's own sample frames (the clock's bytes count 44,100 Hz
+    // stereo whatever the file is).
+    const uint64_t moment = position / sampleFrameBytesOf(counted);
+    const uint64_t streamFrame = moment * static_cast<uint64_t>(streamFormat.rate) /
+                                 static_cast<uint64_t>(counted.rate);
+    const uint32_t frameBytes = sampleFrameBytesOf(streamFormat);
+    lockAudioOutput();
+    // The decoder learns the file's length once, from the bytes in memory.
+    if (mpg123_length(decoder) <= 0) mpg123_scan(decoder);
+    const off_t length = mpg123_length(decoder);
+    off_t sample = static_cast<off_t>(streamFrame);
+    if (length > 0) sample %= length;
+    if (mpg123_seek(decoder, sample, SEEK_SET) >= 0) {
+        decodedSinceWrap = static_cast<size_t>(sample) * frameBytes;
+    }
+    const uint32_t played = static_cast<uint32_t>(streamFrame * frameBytes);
+    playedBytes.store(played, std::memory_order_relaxed);
+    dropQueuedAudio(played);
+    unlockAudioOutput();
+}
+
+void pauseMusic(bool pause) {
+    if (pause == paused) return;
+    const uint32_t now = musicClockMs();
+    if (pause) {
+        pausedAtMs = now;
+    } else {
+        playbackStartMs += now - pausedAtMs;
+    }
+    paused = pause;
+    pauseAudioOutput(pause);
+}
+
+SoundFormat musicSoundFormat() {
+    return musicStream != 0 && !positionByClock ? streamFormat : kDefaultSoundFormat;
 }
 
 void releaseMusic() {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "music/sound_format.h"
+
 constexpr int kMusicVersion = 1;
 constexpr char kSoundtrackFile[] = "untitled.mp3";  // in the kit's folder: see assets/data_dir.h
 
@@ -18,4 +20,11 @@ void startPlayback();  // looped, from the start of the file
 // Bytes of decoded PCM played; lock-free. With nothing to hear (no stream, or no sound device)
 // the bytes that would have played by musicClockMs since startPlayback.
 uint32_t queryMusicPosition(uint32_t stream);
+// Playback goes on from this position, in bytes of the decoded PCM from the start of the first
+// pass (beyond the file's length: that far into the loop); the position query counts on from it.
+// With nothing to hear the clock is set to it too.
+void seekMusic(uint32_t position);
+void pauseMusic(bool paused);  // output and position stand still, or go on; the clock too
+// The format whose bytes the position counts: the stream's, or the clock's 44,100 Hz stereo.
+SoundFormat musicSoundFormat();
 void releaseMusic();  // stops output and frees everything; safe when nothing started, and twice

@@ -128,6 +128,22 @@ void startAudioOutput() {
     if (output.device != 0) SDL_PauseAudioDevice(output.device, 0);
 }
 
+void lockAudioOutput() {
+    if (output.device != 0) SDL_LockAudioDevice(output.device);
+}
+
+void unlockAudioOutput() {
+    if (output.device != 0) SDL_UnlockAudioDevice(output.device);
+}
+
+void dropQueuedAudio(uint32_t) {
+    if (output.converter) SDL_AudioStreamClear(output.converter);
+}
+
+void pauseAudioOutput(bool paused) {
+    if (output.device != 0) SDL_PauseAudioDevice(output.device, paused ? 1 : 0);
+}
+
 uint32_t heardAudioBytes(uint32_t fedBytes) {
     return fedBytes;
 }

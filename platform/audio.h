@@ -21,6 +21,15 @@ void startAudioOutput();
 // Of the `fedBytes` bytes the fill routine has written since playback began, those the listener
 // has heard. SDL cannot tell, so it answers fedBytes; a browser knows its output's latency.
 uint32_t heardAudioBytes(uint32_t fedBytes);
+// Between the two the fill routine does not run, so its source may be moved; nothing is heard
+// missing, since the device plays what it was handed. Safe when nothing is open.
+void lockAudioOutput();
+void unlockAudioOutput();
+// While locked: forgets the PCM handed on but not yet converted or scheduled; what is heard from
+// here counts on from fedBytes (the fill routine's own count from now on).
+void dropQueuedAudio(uint32_t fedBytes);
+// The device takes no samples and the fill routine is not called, or both go on.
+void pauseAudioOutput(bool paused);
 void closeAudioOutput();  // stops the audio thread and closes; safe when nothing is open
 const char*
 audioDriverName();  // the SDL driver in use ("pulseaudio", "dummy", ...); "" when closed

@@ -5,3 +5,7 @@
 uint32_t clockMs() {
     return SDL_GetTicks();
 }
+
+void sleepMs(uint32_t ms) {
+    SDL_Delay(ms);
+}

@@ -4,3 +4,5 @@
 #include <cstdint>
 
 uint32_t clockMs();  // milliseconds since start-up; wraps modulo 2^32
+void sleepMs(
+    uint32_t ms);  // gives the processor back for about that long; the web page returns at once

@@ -61,6 +61,18 @@ void setInitialGlState(int width, int height) {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
+void rewindGlState(int width, int height) {
+    static const GLfloat kDefaultNormal[3] = {0.0f, 0.0f, 1.0f};
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glNormal3fv(kDefaultNormal);
+    glTexCoord2f(0.0f, 0.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    setInitialGlState(width, height);
+}
+
 void setProjection(int width, int height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -8,6 +8,7 @@
 #include "platform/window.h"
 #include "render/frame_state.h"
 #include "render/scene.h"
+#include "shell/player.h"
 #include "shell/time_sources.h"
 #include "shell/timeline.h"
 #include "shell/window.h"
@@ -73,6 +74,17 @@ LoopPass runLoopPass() {
     const PollResult result = pollWindowMessage();
     if (result == PollResult::Quit) return LoopPass::Quit;
     if (result == PollResult::Handled) return LoopPass::Message;
+    switch (playerPass()) {
+        case PlayerPass::Play:
+            break;
+        case PlayerPass::Restart:
+            startFrameClock();
+            break;
+        case PlayerPass::Hold:
+            // No frame is drawn, so the frame pass's exit test is made here.
+            if (keyDown[27] != 0 || escapePressed) shutdownDemo();
+            return LoopPass::Frame;
+    }
     framePass();
     return LoopPass::Frame;
 }

@@ -2,15 +2,20 @@
 // soundtrack from data/ under the working directory, or else from the kit installed with it.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "assets/data_dir.h"
 #include "music/music.h"
+#include "music/sound_format.h"
 #include "platform/mode_guardian.h"
 #include "platform/window.h"
 #include "shell/loop.h"
+#include "shell/player.h"
+#include "shell/run_up.h"
 #include "shell/window.h"
 
 static const char kUsage[] =
-    "usage: demo [--window | --fit]\n"
+    "usage: demo [--window | --fit] [--from TIME]\n"
     "Plays the show full screen at 800 x 600 from the files in ./data (made by\n"
     "'demo-assets data'), or without one from the kit installed with the program\n"
     "(PREFIX/share/demo/data for PREFIX/bin/demo); as --fit plays it where the screen\n"
@@ -19,16 +24,45 @@ static const char kUsage[] =
     "  --fit      full screen at the desktop's own resolution, the display mode left as it\n"
     "             is: the show drawn at that size, its 4:3 frame filling the height or the\n"
     "             width, black around it\n"
-    "  --help     this text\n";
+    "  --from TIME  starts the show TIME into the music: seconds (72, 72.5) or\n"
+    "             minutes and seconds (1:12)\n"
+    "  --help     this text\n"
+    "Keys: Escape ends the show; Space pauses and resumes it; Right and Left move it\n"
+    "10 s on and back; Home starts it over.\n";
 
 static int usageError(const char* message, const char* argument) {
     std::fprintf(stderr, "demo: %s '%s'\n%s", message, argument, kUsage);
     return 2;
 }
 
+// The frame of the run-up's clock at `text`, checked against the end of the show as the soundtrack
+// in the kit counts it (without one, as the wall clock does); -1 after a usage message.
+static int startFrameOf(const char* text) {
+    double seconds = 0.0;
+    if (!parseShowTime(text, seconds)) {
+        usageError("--from takes seconds (72, 72.5) or minutes and seconds (1:12), not", text);
+        return -1;
+    }
+    SoundFormat sound = kDefaultSoundFormat;
+    std::string ignored;
+    if (!readSoundFormat(dataPath(kSoundtrackFile).c_str(), sound, ignored)) {
+        sound = kDefaultSoundFormat;
+    }
+    const int last = lastShowFrame(kRunUpFps, sound);
+    const int frame = frameAtTime(seconds, kRunUpFps);
+    if (frame > last) {
+        std::fprintf(stderr,
+                     "demo: --from %s: past the end; the show can start at most %.2f s in\n%s",
+                     text, static_cast<double>(last) / kRunUpFps, kUsage);
+        return -1;
+    }
+    return frame;
+}
+
 // Starts everything and runs the main loop: 0 when no window could be made, 1 when the loop ends.
-static int runDemo(const char* title, int width, int height, int fullScreen) {
+static int runDemo(const char* title, int width, int height, int fullScreen, int startFrame) {
     if (!startDemo(title, width, height, fullScreen)) return 0;
+    if (startFrame >= 0 && !startupFailed) startPlayerAt(startFrame);
     return runMainLoop();
 }
 
@@ -38,11 +72,18 @@ int main(int argc, char** argv) {
         return runModeGuardian(argc, argv);
     }
     int fullScreen = 1;
+    const char* from = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (std::strcmp(arg, "--from") == 0) {
+            if (from) return usageError("give --from once, not twice", arg);
+            if (i + 1 == argc) return usageError("a time must follow", arg);
+            from = argv[++i];
+            continue;
         }
         const bool window = std::strcmp(arg, "--window") == 0;
         const bool fit = std::strcmp(arg, "--fit") == 0;
@@ -53,7 +94,12 @@ int main(int argc, char** argv) {
         windowStyle = window ? WindowStyle::Framed : WindowStyle::Desktop;
         scaleView = fit;
     }
-    const int result = runDemo("OpenGL demo", kShowWidth, kShowHeight, fullScreen);
+    int startFrame = -1;
+    if (from) {
+        startFrame = startFrameOf(from);
+        if (startFrame < 0) return 2;
+    }
+    const int result = runDemo("OpenGL demo", kShowWidth, kShowHeight, fullScreen, startFrame);
     endDemo();
     return result == 1 && !startupFailed ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "render/mesh_draw.h"
 #include "render/scene.h"
 #include "shell/loop.h"
+#include "shell/run_up.h"
 #include "shell/time_sources.h"
 #include "shell/timeline.h"
 #include "shell/window.h"
@@ -24,7 +25,6 @@ static bool showEnded;
 static bool contextOpen;
 static void (*presentHook)(int frame);
 static GLint letterbox[4];
-static GLint scissorBox[4];  // the show never scissors; kept while the state-only frames run
 
 static uint32_t virtualClockMs() {
     return frameTimeMs(frameNumber, runPlan.fps);
@@ -123,15 +123,16 @@ void setFullView(bool full) {
 }
 
 void setStateOnly(bool on) {
-    meshDrawsOn = !on;
-    if (on) {
-        glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
-        glScissor(0, 0, 1, 1);
-        glEnable(GL_SCISSOR_TEST);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-        glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
-    }
+    setStateOnlyFrames(on);
+}
+
+void seekShow(int frame) {
+    beginRunUp(frame, runPlan.fps, runPlan.sound);
+    continueRunUp(0);
+    endRunUp();
+    frameNumber = frame;
+    showEnded = false;
+    startFrameClock();
 }
 
 bool runFrame() {

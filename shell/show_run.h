@@ -54,6 +54,10 @@ void setFullView(bool full);
 // every call but their draws and the clear is cut to one pixel, so each count and GL state
 // ends as a drawn frame leaves it. Off puts the draws and the whole clear back.
 void setStateOnly(bool on);
+// The show as it stands after that frame of a run from the start (0: the start), whatever ran
+// before: rewound and run up (shell/run_up.h) with the frames it carries, the view full. The next
+// runFrame draws the frame after it; frame must be at most lastShowFrame.
+void seekShow(int frame);
 bool runFrame();               // the next frame pass; true when that pass ended the show
 int framesRun();               // frames presented so far
 void readFrame(uint8_t* rgb);  // frameBytes() of the back buffer, bottom row first

@@ -8,10 +8,13 @@
 #include "render/scene.h"
 
 int keyDown[256];
+int keyPresses[256];
 bool escapePressed;
 bool startupFailed;
 bool scaleView;
 WindowStyle windowStyle = WindowStyle::Popup;
+
+static int lastViewWidth, lastViewHeight;
 
 // A failure while the window is made: nothing will be switched, shown or drawn.
 static void failCreate(const char* text, const char* detail) {
@@ -54,7 +57,11 @@ void windowProc(const WindowEvent& event) {
             resizeView(event.a, event.b);
             break;
         case WindowMessage::KeyDown:
-            if (event.a >= 0 && event.a < 256) keyDown[event.a] = 1;
+            if (event.a >= 0 && event.a < 256) {
+                // A key held down repeats its KeyDown; only the first is a press.
+                if (keyDown[event.a] == 0) ++keyPresses[event.a];
+                keyDown[event.a] = 1;
+            }
             if (event.a == 27) escapePressed = true;
             break;
         case WindowMessage::KeyUp:
@@ -86,8 +93,18 @@ ViewBox scaledPicture(int width, int height) {
     return {(width - pictureWidth) / 2, (height - pictureHeight) / 2, pictureWidth, pictureHeight};
 }
 
+int viewWidth() {
+    return lastViewWidth;
+}
+
+int viewHeight() {
+    return lastViewHeight;
+}
+
 void resizeView(int width, int height) {
     if (!glContextIsCurrent()) return;
+    lastViewWidth = width;
+    lastViewHeight = height;
     if (scaleView) {
         const ViewBox picture = scaledPicture(width, height);
         glViewport(picture.x, picture.y, picture.width, picture.height);

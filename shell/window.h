@@ -3,7 +3,8 @@
 
 #include "platform/window.h"
 
-extern int keyDown[256];  // 1 while the key with that virtual-key code is down; [27] is Escape
+extern int keyDown[256];     // 1 while the key with that virtual-key code is down; [27] is Escape
+extern int keyPresses[256];  // presses of each key so far, its repeats left out
 // Set by any press of Escape and never cleared: a press and release that both arrive while a
 // slow frame is drawn still end the show after the next frame.
 extern bool escapePressed;
@@ -32,3 +33,6 @@ ViewBox scaledPicture(int width, int height);
 
 void windowProc(const WindowEvent& event);
 void resizeView(int width, int height);  // letterboxed viewport and projection; needs the context
+// The client size resizeView was last given (the window's, or the offscreen frame's); 0 before.
+int viewWidth();
+int viewHeight();

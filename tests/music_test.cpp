@@ -290,3 +290,87 @@ TEST_F(MusicTest, ReleaseIsSafeBeforeAnyStartAndTwiceAfterOneAndAStartAfterItPla
         EXPECT_STREQ(audioDriverName(), "");
     }
 }
+
+// A move of the music while it is paused: the position stands still while paused, then counts on
+// from the new place, and the device is handed the file's own PCM from exactly that byte, so a
+// scene cut at a threshold byte meets the sound the timeline was made for. Targets in the first
+// pass of the file and past its end (the loop's later passes).
+TEST_F(MusicTest, AMoveWhilePausedPlaysTheFileFromThatByteAndCountsOnFromIt) {
+    writeSoundtrack(encodeMp3(44100, 2, 0.5));
+    const std::vector<uint8_t> decoded = decodeMp3(soundtrack());
+    ASSERT_GT(decoded.size(), 80000u);
+    const struct {
+        const char* what;
+        uint32_t target;
+    } cases[] = {
+        {"ahead in the first pass", static_cast<uint32_t>(decoded.size() / 2 + 4 * 1001)},
+        {"back to the start", 0},
+        {"in the third pass of the loop", static_cast<uint32_t>(2 * decoded.size() + 4 * 4567)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(output);
+        startInDir();
+        ASSERT_NE(musicStream, 0u);
+        startPlayback();
+        waitForPosition(static_cast<uint32_t>(decoded.size() / 4));
+        pauseMusic(true);
+        const uint32_t before = queryMusicPosition(musicStream);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_EQ(queryMusicPosition(musicStream), before) << "the position ran on while paused";
+        seekMusic(c.target);
+        EXPECT_EQ(queryMusicPosition(musicStream), c.target);
+        pauseMusic(false);
+        waitForPosition(c.target + static_cast<uint32_t>(decoded.size() / 2));
+        releaseMusic();
+        const uint32_t position = queryMusicPosition(musicStream);
+
+        // Silence, the music up to the pause, silence while paused, the music from the target.
+        const std::vector<uint8_t> played = readBytes(output);
+        const size_t musicStart = leadingZeroBytes(played) - leadingZeroBytes(decoded);
+        ASSERT_LE(musicStart + before, played.size());
+        for (size_t i = 0; i < before; ++i) {
+            ASSERT_EQ(played[musicStart + i], decoded[i]) << "byte " << i << " before the pause";
+        }
+        size_t resumed = musicStart + before;
+        while (resumed < played.size() && played[resumed] == 0) ++resumed;
+        size_t quietAtTarget = 0;
+        while (decoded[(c.target + quietAtTarget) % decoded.size()] == 0) ++quietAtTarget;
+        ASSERT_GE(resumed - quietAtTarget, musicStart + before);
+        resumed -= quietAtTarget;
+        const size_t after = played.size() - resumed;
+        ASSERT_GT(after, decoded.size() / 4);
+        size_t mismatches = 0, firstMismatch = 0;
+        for (size_t i = 0; i < after; ++i) {
+            if (played[resumed + i] != decoded[(c.target + i) % decoded.size()] &&
+                mismatches++ == 0) {
+                firstMismatch = i;
+            }
+        }
+        EXPECT_EQ(mismatches, 0u) << "first at byte " << firstMismatch << " after the target";
+        EXPECT_LE(c.target + after, position);
+        EXPECT_LE(position - (c.target + after), kDeviceBufferBytes);
+    }
+}
+
+// Without a stream the wall clock stands in for the position: a move sets it, a pause holds it.
+TEST_F(MusicTest, WithoutAStreamTheWallClockMovesAndPauses) {
+    startInDir();  // no soundtrack in data/
+    ASSERT_EQ(musicStream, 0u);
+    startPlayback();
+    constexpr uint32_t kTarget = 176400 * 60;
+    seekMusic(kTarget);
+    const uint32_t moved = queryMusicPosition(musicStream);
+    EXPECT_GE(moved, kTarget);
+    EXPECT_LE(moved, kTarget + 176400 / 10);
+    pauseMusic(true);
+    const uint32_t held = queryMusicPosition(musicStream);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_EQ(queryMusicPosition(musicStream), held);
+    seekMusic(kTarget * 2);
+    EXPECT_EQ(queryMusicPosition(musicStream), kTarget * 2);
+    pauseMusic(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const uint32_t ran = queryMusicPosition(musicStream);
+    EXPECT_GE(ran, kTarget * 2 + static_cast<uint32_t>(100 * kWallClockBytesPerMs));
+}

@@ -29,7 +29,8 @@ EM_JS(int, webAudioOpen, (), {
             return 0;
         }
     }
-    Module.webAudio = {ctx : Module.audioContext, chunks : [], nodes : [], end : 0, fed : 0};
+    Module.webAudio =
+        {ctx : Module.audioContext, chunks : [], nodes : [], end : 0, fed : 0, base : 0};
     return 1;
 });
 
@@ -82,7 +83,7 @@ EM_JS(int, webAudioWantsMore, (), {
 EM_JS(uint32_t, webAudioHeardBytes, (), {
     const audio = Module.webAudio;
     const heard = audio.ctx.currentTime - (audio.ctx.outputLatency || 0);
-    let bytes = 0;
+    let bytes = audio.base;  // until the first chunk since the start or a drop is heard
     for (let i = audio.chunks.length - 1; i >= 0; --i) {
         const chunk = audio.chunks[i];
         if (chunk.start > heard) continue;
@@ -99,6 +100,23 @@ EM_JS(void, webAudioClose, (), {
     clearInterval(audio.timer);
     for (const node of audio.nodes.slice()) node.stop();
     Module.webAudio = null;
+});
+
+// Stops what is scheduled; the next chunk starts a little ahead of now and counts from fedBytes.
+EM_JS(void, webAudioDrop, (uint32_t fedBytes), {
+    const audio = Module.webAudio;
+    for (const node of audio.nodes.slice()) node.stop();
+    audio.nodes = [];
+    audio.chunks = [];
+    audio.fed = fedBytes;
+    audio.base = fedBytes;
+    audio.end = 0;
+});
+
+// A suspended context's clock stands still, so what is heard does too, and no chunk is wanted.
+EM_JS(void, webAudioPause, (int paused), {
+    const ctx = Module.webAudio.ctx;
+    (paused ? ctx.suspend() : ctx.resume()).catch(function(){});
 });
 
 extern "C" EMSCRIPTEN_KEEPALIVE void pumpWebAudio() {
@@ -146,6 +164,18 @@ void startAudioOutput() {
 void closeAudioOutput() {
     if (output.open) webAudioClose();
     output = AudioOutput{};
+}
+
+// The page has one thread: the fill routine runs only from the timer, never during a call.
+void lockAudioOutput() {}
+void unlockAudioOutput() {}
+
+void dropQueuedAudio(uint32_t fedBytes) {
+    if (output.open) webAudioDrop(fedBytes);
+}
+
+void pauseAudioOutput(bool paused) {
+    if (output.open) webAudioPause(paused ? 1 : 0);
 }
 
 const char* audioDriverName() {

@@ -1,0 +1,144 @@
+#include "shell/player.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "music/music.h"
+#include "platform/clock.h"
+#include "shell/run_up.h"
+#include "shell/time_sources.h"
+#include "shell/window.h"
+
+// A run-up runs in slices this long, so that the window's messages (Escape, another key) and, on
+// the web page, the browser get their turns in between.
+constexpr uint32_t kRunUpSliceMs = 50;
+constexpr uint32_t kPausedPollMs = 10;
+
+static struct Player {
+    bool paused;
+    bool seekAsked;
+    int askedFrame;
+    int targetFrame;  // of the run-up under way
+    bool darkShown;
+    bool restartClock;  // the pause is over: the next frame's step counts from now
+    bool announce;      // the first frame at the new position has been drawn: say so
+    bool fromKey;       // the move came from a key, not from demo --from
+    uint32_t askedAtMs;
+    void (*pauseListener)(bool paused, double seconds);
+    int pressesSeen[256];
+} player;
+
+static void takeKeyPresses() {
+    for (int key : {kKeySpace, kKeyHome, kKeyLeft, kKeyRight}) {
+        for (; player.pressesSeen[key] < keyPresses[key]; ++player.pressesSeen[key]) {
+            pressPlayerKey(key);
+        }
+    }
+}
+
+static double secondsOf(uint32_t position) {
+    return static_cast<double>(position) / byteRateOf(musicSoundFormat());
+}
+
+// The frame of the run-up's clock the show stands at, or will once the move under way is done.
+static int currentFrame() {
+    if (player.seekAsked) return player.askedFrame;
+    if (runningUp()) return player.targetFrame;
+    return frameAtTime(secondsOf(timeSources.playbackPosition()), kRunUpFps);
+}
+
+static void tellPause() {
+    if (!player.pauseListener) return;
+    player.pauseListener(player.paused, static_cast<double>(currentFrame()) / kRunUpFps);
+}
+
+static void askSeek(int frame) {
+    // The music waits from the key on; the run-up's end sets it going again from its new place.
+    if (!player.paused && !player.seekAsked && !runningUp()) pauseMusic(true);
+    player.seekAsked = true;
+    player.askedFrame = frame;
+    player.askedAtMs = clockMs();
+}
+
+void startPlayerAt(int frame) {
+    player.fromKey = false;
+    askSeek(frame);
+}
+
+void pressPlayerKey(int key) {
+    if (key == kKeySpace) {
+        player.paused = !player.paused;
+        // During a move the music is held anyway and goes on at its end unless paused.
+        if (!player.seekAsked && !runningUp()) pauseMusic(player.paused);
+        if (!player.paused) player.restartClock = true;
+        tellPause();
+        return;
+    }
+    const int step = frameAtTime(kSeekStepSeconds, kRunUpFps);
+    const int last = lastShowFrame(kRunUpFps, musicSoundFormat());
+    int frame = 0;
+    if (key == kKeyRight) frame = currentFrame() + step;
+    if (key == kKeyLeft) frame = currentFrame() - step;
+    if (frame < 0) frame = 0;
+    if (frame > last) frame = last;
+    player.fromKey = true;
+    askSeek(frame);
+}
+
+// Black over the whole frame while the run-up goes on behind it.
+static void showDarkFrame() {
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    timeSources.present();
+}
+
+PlayerPass playerPass() {
+    takeKeyPresses();
+    if (player.seekAsked) {
+        player.seekAsked = false;
+        player.targetFrame = player.askedFrame;
+        player.darkShown = false;
+        beginRunUp(player.targetFrame, kRunUpFps, musicSoundFormat());
+    }
+    if (runningUp()) {
+        if (!continueRunUp(kRunUpSliceMs)) {
+            if (!player.darkShown) showDarkFrame();
+            player.darkShown = true;
+            return PlayerPass::Hold;
+        }
+        const uint32_t position = runUpPosition();
+        endRunUp();
+        seekMusic(position);
+        if (!player.paused) pauseMusic(false);
+        if (player.paused) tellPause();
+        player.restartClock = false;
+        player.announce = true;
+        // Paused too: the first frame at the new position is drawn, then the show holds.
+        return PlayerPass::Restart;
+    }
+    if (player.announce) {
+        player.announce = false;
+        std::fprintf(stderr, "demo: at %s, %u ms after the %s\n",
+                     formatShowTime(static_cast<double>(player.targetFrame) / kRunUpFps).c_str(),
+                     clockMs() - player.askedAtMs, player.fromKey ? "key" : "start");
+    }
+    if (player.paused) {
+        sleepMs(kPausedPollMs);
+        return PlayerPass::Hold;
+    }
+    if (player.restartClock) {
+        player.restartClock = false;
+        return PlayerPass::Restart;
+    }
+    return PlayerPass::Play;
+}
+
+bool playerPaused() {
+    return player.paused;
+}
+
+void setPauseListener(void (*listener)(bool paused, double seconds)) {
+    player.pauseListener = listener;
+}

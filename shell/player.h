@@ -1,0 +1,31 @@
+// shell/player.h: the viewer's hold on the live show. Space pauses and resumes the music and the
+// picture together; Right and Left move 10 s on and back, Home to the start; demo --from starts
+// anywhere. Every move is a run-up from the start (shell/run_up.h), a dark frame showing while it
+// takes long, after which the music goes on from the new position. A show played without them
+// runs as it always has. Main thread.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kKeySpace = 32;  // Windows virtual-key codes
+constexpr int kKeyHome = 36;
+constexpr int kKeyLeft = 37;
+constexpr int kKeyRight = 39;
+constexpr double kSeekStepSeconds = 10.0;
+
+enum class PlayerPass {
+    Play,     // the frame pass as always
+    Restart,  // the frame clock starts again from now, then the frame pass
+    Hold,     // no frame this pass: paused, or a run-up under way
+};
+
+// After startDemo, before the first frame pass: the show starts at that frame of the run-up's
+// clock (at most lastShowFrame), the music at the same moment.
+void startPlayerAt(int frame);
+void pressPlayerKey(int key);  // one press of a player key
+// Once per loop pass in which no message waited: acts on the presses counted since the last
+// (keyPresses), then says what the pass does.
+PlayerPass playerPass();
+bool playerPaused();
+// Told when the show pauses (with the position in seconds), and when it goes on.
+void setPauseListener(void (*listener)(bool paused, double seconds));

@@ -1,0 +1,154 @@
+#include "shell/run_up.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "render/frame_state.h"
+#include "render/mesh_draw.h"
+#include "render/scene.h"
+#include "shell/loop.h"
+#include "shell/time_sources.h"
+#include "shell/timeline.h"
+#include "shell/virtual_clock.h"
+#include "shell/window.h"
+
+static struct RunUp {
+    bool running;
+    int target;  // the last frame the run-up runs
+    int done;    // frames run so far
+    int fps;
+    SoundFormat sound;
+    uint32_t (*livePosition)();
+    GLint viewport[4];
+} runUp;
+
+static GLint scissorBox[4];
+
+// Digits, then at most one point with digits after it: no sign, space, exponent or "inf".
+static bool readNumber(const char* text, double& value) {
+    const char* c = text;
+    while (*c >= '0' && *c <= '9') ++c;
+    if (c == text) return false;
+    if (*c == '.') {
+        const char* fraction = ++c;
+        while (*c >= '0' && *c <= '9') ++c;
+        if (c == fraction) return false;
+    }
+    if (*c != '\0') return false;
+    value = std::strtod(text, nullptr);
+    return std::isfinite(value);
+}
+
+bool parseShowTime(const char* text, double& seconds) {
+    const char* colon = std::strchr(text, ':');
+    if (!colon) return readNumber(text, seconds);
+    const std::string minutesText(text, static_cast<size_t>(colon - text));
+    double minutes = 0.0, rest = 0.0;
+    // Seconds in two digits, as a clock shows them: 1:05, not 1:5.
+    const char* secondsText = colon + 1;
+    const bool twoDigits = secondsText[0] >= '0' && secondsText[0] <= '9' &&
+                           secondsText[1] >= '0' && secondsText[1] <= '9' &&
+                           (secondsText[2] == '\0' || secondsText[2] == '.');
+    if (minutesText.find('.') != std::string::npos || !readNumber(minutesText.c_str(), minutes) ||
+        !twoDigits || !readNumber(secondsText, rest) || rest >= 60.0) {
+        return false;
+    }
+    seconds = minutes * 60.0 + rest;
+    return std::isfinite(seconds);
+}
+
+std::string formatShowTime(double seconds) {
+    const long tenths = std::lround(seconds * 10.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
+    return text;
+}
+
+int frameAtTime(double seconds, int fps) {
+    const double frame = std::floor(seconds * fps + 0.5);
+    return frame > 1e9 ? 1000000000 : static_cast<int>(frame);
+}
+
+static uint32_t positionAfter(int frame, int fps, SoundFormat sound) {
+    return positionAfterFrame(frame, fps, byteRateOf(sound), sampleFrameBytesOf(sound));
+}
+
+int lastShowFrame(int fps, SoundFormat sound) {
+    // Positions grow with the frames: the first frame past the end row, found by halving.
+    int low = 0, high = 1;
+    while (positionAfter(high, fps, sound) <= showEndPosition) high *= 2;
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (positionAfter(middle, fps, sound) <= showEndPosition ? low : high) = middle;
+    }
+    return low;
+}
+
+void setStateOnlyFrames(bool on) {
+    meshDrawsOn = !on;
+    if (on) {
+        glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+        glScissor(0, 0, 1, 1);
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+        glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    }
+}
+
+static uint32_t runUpTimelinePosition() {
+    return positionAfter(runUp.done, runUp.fps, runUp.sound);
+}
+
+void beginRunUp(int frame, int fps, SoundFormat sound) {
+    if (runUp.running) endRunUp();
+    runUp.running = true;
+    runUp.target = frame;
+    runUp.done = 0;
+    runUp.fps = fps;
+    runUp.sound = sound;
+    rewindShow();
+    rewindGlState(viewWidth(), viewHeight());
+    resizeView(viewWidth(), viewHeight());
+    glGetIntegerv(GL_VIEWPORT, runUp.viewport);
+    glViewport(0, 0, 1, 1);
+    setStateOnlyFrames(true);
+    runUp.livePosition = timeSources.playbackPosition;
+    timeSources.playbackPosition = runUpTimelinePosition;
+}
+
+bool continueRunUp(uint32_t sliceMs) {
+    const uint32_t start = clockMs();
+    while (runUp.done < runUp.target) {
+        // The frame pass of the virtual clock, less the present and the exit test: a run-up
+        // never reaches the end row, so showFinished stays 0.
+        const int frame = runUp.done + 1;
+        frameStep = frameStepFor(frameTimeMs(frame - 1, runUp.fps), frameTimeMs(frame, runUp.fps));
+        renderFrame();
+        runUp.done = frame;
+        updateTimeline();
+        if (sliceMs != 0 && clockMs() - start >= sliceMs) break;
+    }
+    return runUp.done >= runUp.target;
+}
+
+void endRunUp() {
+    if (!runUp.running) return;
+    setStateOnlyFrames(false);
+    glViewport(runUp.viewport[0], runUp.viewport[1], runUp.viewport[2], runUp.viewport[3]);
+    timeSources.playbackPosition = runUp.livePosition;
+    runUp.running = false;
+}
+
+bool runningUp() {
+    return runUp.running;
+}
+
+uint32_t runUpPosition() {
+    return positionAfter(runUp.done, runUp.fps, runUp.sound);
+}

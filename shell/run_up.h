@@ -1,0 +1,38 @@
+// shell/run_up.h: the show carried to any moment without drawing it, as demo-capture's jobs reach
+// their spans: the show rewound to its start, GL put back as the first frame finds it, then the
+// frame passes of the virtual clock up to the moment, in a 1 x 1 view with the mesh draws cut
+// (every layer still makes its calls, steps its counters and draws from the random source).
+// Main thread, GL context current; one run-up at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "music/sound_format.h"
+
+constexpr int kRunUpFps = 60;  // steps a second of the run-up's virtual clock
+
+// "72", "72.5", "1:12" or "1:12.5" (minutes and seconds below 60): seconds into the music.
+bool parseShowTime(const char* text, double& seconds);
+std::string formatShowTime(double seconds);  // "1:12.0"
+// The frame of the virtual clock at `fps` presented nearest to `seconds`; 0 is the start.
+int frameAtTime(double seconds, int fps);
+// The last frame after which the show still runs: the playback position after it is not past
+// the end row. A run-up to any frame up to it leaves a show that draws its next frame.
+int lastShowFrame(int fps, SoundFormat sound);
+
+// Frames that only carry the state: the meshes make every call but their draws and the clear is
+// cut to one pixel (the scissor box is kept and put back). Off puts the draws and the clear back.
+void setStateOnlyFrames(bool on);
+
+// Rewinds the show and GL (the view of the size resizeView last had) and starts a run-up to the
+// frame: the timeline reads the virtual clock's positions until endRunUp.
+void beginRunUp(int frame, int fps, SoundFormat sound);
+// Runs the run-up's frames for about sliceMs of the system clock (0: without a limit); true once
+// the frame asked for has run.
+bool continueRunUp(uint32_t sliceMs);
+// The view, the draws and the timeline's position back as they were before beginRunUp. The
+// frame clock is the caller's: the next frame's step counts from its restart.
+void endRunUp();
+bool runningUp();
+uint32_t runUpPosition();  // the playback position the run-up has reached, in bytes
