@@ -37,26 +37,16 @@ static int usageError(const char* message, const char* argument) {
 
 // The frame of the run-up's clock at `text`, checked against the end of the show as the soundtrack
 // in the kit counts it (without one, as the wall clock does); -1 after a usage message.
-static int startFrameOf(const char* text) {
-    double seconds = 0.0;
-    if (!parseShowTime(text, seconds)) {
-        usageError("--from takes seconds (72, 72.5) or minutes and seconds (1:12), not", text);
-        return -1;
-    }
+static int startFrameFor(const char* text) {
     SoundFormat sound = kDefaultSoundFormat;
-    std::string ignored;
-    if (!readSoundFormat(dataPath(kSoundtrackFile).c_str(), sound, ignored)) {
+    std::string error;
+    if (!readSoundFormat(dataPath(kSoundtrackFile).c_str(), sound, error)) {
         sound = kDefaultSoundFormat;
     }
-    const int last = lastShowFrame(kRunUpFps, sound);
-    const int frame = frameAtTime(seconds, kRunUpFps);
-    if (frame > last) {
-        std::fprintf(stderr,
-                     "demo: --from %s: past the end; the show can start at most %.2f s in\n%s",
-                     text, static_cast<double>(last) / kRunUpFps, kUsage);
-        return -1;
-    }
-    return frame;
+    int frame = 0;
+    if (startFrameOf(text, sound, frame, error)) return frame;
+    std::fprintf(stderr, "demo: --from %s: %s\n%s", text, error.c_str(), kUsage);
+    return -1;
 }
 
 // Starts everything and runs the main loop: 0 when no window could be made, 1 when the loop ends.
@@ -96,7 +86,7 @@ int main(int argc, char** argv) {
     }
     int startFrame = -1;
     if (from) {
-        startFrame = startFrameOf(from);
+        startFrame = startFrameFor(from);
         if (startFrame < 0) return 2;
     }
     const int result = runDemo("OpenGL demo", kShowWidth, kShowHeight, fullScreen, startFrame);

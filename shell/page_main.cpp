@@ -1,7 +1,8 @@
 // The page's program (platform/web/page.js runs it once per play, in a fresh instance): the show
-// as runDemo starts it, its loop driven by the browser's animation frames; or, with --frame N,
-// the virtual clock at 60 fps up to frame N, which is drawn and left on the canvas (at --size WxH,
-// the show scaled into it as demo-capture --size draws it).
+// as runDemo starts it, its loop driven by the browser's animation frames, from the start or,
+// with --from TIME, from that moment; or, with --frame N, the virtual clock at 60 fps up to
+// frame N, which is drawn and left on the canvas (at --size WxH, the show scaled into it as
+// demo-capture --size draws it).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "platform/window.h"
 #include "render/frame_state.h"
 #include "shell/loop.h"
+#include "shell/player.h"
+#include "shell/run_up.h"
 #include "shell/show_run.h"
 #include "shell/time_sources.h"
 #include "shell/window.h"
@@ -114,6 +117,20 @@ static bool startFrameMode(const char* number) {
     return true;
 }
 
+// The page's t= (index.html#t=72 or ?t=1:12): the frame the show starts after, or -1 after the
+// error panel has said what is wrong.
+static int startFrameFor(const char* text) {
+    SoundFormat sound = kDefaultSoundFormat;
+    std::string error;
+    if (!readSoundFormat(dataPath(kSoundtrackFile).c_str(), sound, error)) {
+        sound = kDefaultSoundFormat;
+    }
+    int frame = 0;
+    if (startFrameOf(text, sound, frame, error)) return frame;
+    showErrorMessage(("t=" + std::string(text) + ": " + error).c_str(), nullptr);
+    return -1;
+}
+
 int main(int argc, char** argv) {
     publishPlaybackPosition(timelinePosition);
     // The canvas takes the screen's size in full screen: the show is drawn at it, as demo --fit
@@ -123,11 +140,18 @@ int main(int argc, char** argv) {
         if (argc == 5 && (std::strcmp(argv[3], "--size") != 0 || !readFrameSize(argv[4]))) return 1;
         return startFrameMode(argv[2]) ? 0 : 1;
     }
+    int startFrame = -1;
+    if (argc == 3 && std::strcmp(argv[1], "--from") == 0) {
+        startFrame = startFrameFor(argv[2]);
+        if (startFrame < 0) return 1;
+    }
+    setPauseListener(reportPause);
     if (!startDemo("OpenGL demo", kShowWidth, kShowHeight, 1)) {
         endDemo();
         return 1;
     }
     startCountingFrames();
+    if (startFrame >= 0 && !startupFailed) startPlayerAt(startFrame);
     runOnAnimationFrames(showPass);
     return 0;
 }

@@ -95,6 +95,14 @@ static void showDarkFrame() {
 }
 
 PlayerPass playerPass() {
+    // The first frame at the new place has been shown by now.
+    if (player.announce) {
+        player.announce = false;
+        std::printf("demo: at %s, %u ms after the %s\n",
+                    formatShowTime(static_cast<double>(player.targetFrame) / kRunUpFps).c_str(),
+                    clockMs() - player.askedAtMs, player.fromKey ? "key" : "start");
+        std::fflush(stdout);
+    }
     takeKeyPresses();
     if (player.seekAsked) {
         player.seekAsked = false;
@@ -117,12 +125,6 @@ PlayerPass playerPass() {
         player.announce = true;
         // Paused too: the first frame at the new position is drawn, then the show holds.
         return PlayerPass::Restart;
-    }
-    if (player.announce) {
-        player.announce = false;
-        std::fprintf(stderr, "demo: at %s, %u ms after the %s\n",
-                     formatShowTime(static_cast<double>(player.targetFrame) / kRunUpFps).c_str(),
-                     clockMs() - player.askedAtMs, player.fromKey ? "key" : "start");
     }
     if (player.paused) {
         sleepMs(kPausedPollMs);

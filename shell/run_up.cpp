@@ -89,6 +89,22 @@ int lastShowFrame(int fps, SoundFormat sound) {
     return low;
 }
 
+bool startFrameOf(const char* text, SoundFormat sound, int& frame, std::string& error) {
+    double seconds = 0.0;
+    if (!parseShowTime(text, seconds)) {
+        error = "not a time: give seconds (72, 72.5) or minutes and seconds (1:12)";
+        return false;
+    }
+    const int last = lastShowFrame(kRunUpFps, sound);
+    frame = frameAtTime(seconds, kRunUpFps);
+    if (frame <= last) return true;
+    char said[160];
+    std::snprintf(said, sizeof said, "past the end: the show can start at most %.2f s in",
+                  static_cast<double>(last) / kRunUpFps);
+    error = said;
+    return false;
+}
+
 void setStateOnlyFrames(bool on) {
     meshDrawsOn = !on;
     if (on) {

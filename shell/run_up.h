@@ -21,6 +21,10 @@ int frameAtTime(double seconds, int fps);
 // the end row. A run-up to any frame up to it leaves a show that draws its next frame.
 int lastShowFrame(int fps, SoundFormat sound);
 
+// The frame of kRunUpFps at which a show given `text` (parseShowTime) starts, if it is not past
+// lastShowFrame for the sound; otherwise error says what is wrong with it.
+bool startFrameOf(const char* text, SoundFormat sound, int& frame, std::string& error);
+
 // Frames that only carry the state: the meshes make every call but their draws and the clear is
 // cut to one pixel (the scissor box is kept and put back). Off puts the draws and the clear back.
 void setStateOnlyFrames(bool on);

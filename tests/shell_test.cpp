@@ -8,6 +8,7 @@
 #include "render/frame_state.h"
 #include "render/scene.h"
 #include "shell/loop.h"
+#include "shell/player.h"
 #include "shell/time_sources.h"
 #include "shell/timeline.h"
 #include "shell/window.h"
@@ -266,4 +267,41 @@ TEST_F(FramePass, ATapOfEscapeBetweenFramesEndsTheShowAfterTheNextFrame) {
     virtualNow = 32;
     EXPECT_TRUE(framePass());
     EXPECT_EQ(presentedFrames, 2);
+}
+
+// Space holds the frames and the next Space lets them go on; the first frame after the pause
+// steps by the time since the resume, not by the pause. A key held down (its repeated KeyDowns)
+// is one press.
+TEST_F(FramePass, APauseDrawsNothingAndIsNotCountedIntoTheNextStep) {
+    timeSources = {readVirtualClock, countPresent, readFakePosition};
+    fakePosition = 1000;
+    virtualNow = 0;
+    presentedFrames = 0;
+    startFrameClock();
+    virtualNow = 16;
+    ASSERT_EQ(runLoopPass(), LoopPass::Frame);
+    ASSERT_EQ(presentedFrames, 1);
+    EXPECT_EQ(frameStep, 0.21333334f);
+
+    for (int repeat = 0; repeat < 3; ++repeat) windowProc({WindowMessage::KeyDown, 32, 0});
+    windowProc({WindowMessage::KeyUp, 32, 0});
+    const float angle = spinAngle;
+    for (int pass = 0; pass < 5; ++pass) {
+        virtualNow += 1000;
+        EXPECT_EQ(runLoopPass(), LoopPass::Frame);
+        EXPECT_TRUE(playerPaused());
+    }
+    EXPECT_EQ(presentedFrames, 1) << "frames were drawn while paused";
+    EXPECT_EQ(spinAngle, angle);
+
+    windowProc({WindowMessage::KeyDown, 32, 0});
+    windowProc({WindowMessage::KeyUp, 32, 0});
+    virtualNow += 20;
+    EXPECT_EQ(runLoopPass(), LoopPass::Frame);
+    EXPECT_FALSE(playerPaused());
+    EXPECT_EQ(presentedFrames, 2);
+    EXPECT_EQ(frameStep, 0.0f) << "the first frame after the pause counted it";
+    virtualNow += 16;
+    EXPECT_EQ(runLoopPass(), LoopPass::Frame);
+    EXPECT_EQ(frameStep, 0.21333334f);
 }

@@ -15,3 +15,6 @@ void reportShowEnded();            // Escape or the end: the page offers to play
 // and the music heard by then.
 void startCountingFrames();
 void countShownFrame(int scene, uint32_t heardBytes);
+// Paused at that many seconds into the music (the page shows it in its address, #t=72.4), or
+// going on (the address loses it).
+void reportPause(bool paused, double seconds);

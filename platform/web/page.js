@@ -5,10 +5,19 @@
 // at the screen's device pixels, and Escape ends the show there too.
 // index.html?frame=N runs the deterministic mode at once: frame N, then the title "frame N";
 // &size=WxH draws it at that size.
+// index.html#t=72 (or ?t=72, or t=1:12) starts the show that far into the music on the click;
+// while the show is paused (Space) the address holds the moment as #t=, to be shared as a link.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
   const frameMode = params.has('frame');
+
+  // The fragment's t wins over the query's: it is the one a pause writes.
+  function startTime() {
+    const fragment = new URLSearchParams(location.hash.replace(/^#/, ''));
+    if (fragment.has('t')) return fragment.get('t');
+    return params.has('t') ? params.get('t') : null;
+  }
   const stage = document.getElementById('stage');
   const screen = document.getElementById('screen');
   const panels = {
@@ -115,6 +124,10 @@
       onFrameShown(frame) {
         document.title = 'frame ' + frame;
       },
+      onPause(paused, seconds) {
+        const address = location.pathname + location.search;
+        history.replaceState(null, '', paused ? address + '#t=' + seconds.toFixed(1) : address);
+      },
     });
     window.demo.then(fitCanvas);
   }
@@ -123,7 +136,8 @@
     // Made and resumed inside the click, or the browser keeps it silent and its clock still.
     if (!audioContext) audioContext = new AudioContext();
     audioContext.resume();
-    run([]);
+    const t = startTime();
+    run(t === null ? [] : ['--from', t]);
   }
 
   // In full screen the canvas's drawing buffer is the screen's device pixels and the program

@@ -28,14 +28,18 @@ EM_JS(void, pageLeaveFullscreen, (), {
 });
 EM_JS(void, pageFrameShown, (int frame), { Module.onFrameShown(frame); });
 EM_JS(void, pageShowEnded, (), { Module.onShowEnded(); });
+EM_JS(void, pageShowPause, (int paused, double seconds), { Module.onPause(paused, seconds); });
 
 // Key codes of the browser's keydown and keyup events are the Windows virtual-key codes.
 static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
     const int key = static_cast<int>(event->keyCode);
-    if (key <= 0 || key > 255 || event->repeat) return EM_FALSE;
+    // Space, Home, Left and Right are the show's: the page must not scroll or press a button.
+    const EM_BOOL showsOwn = key == 32 || key == 36 || key == 37 || key == 39;
+    if (key <= 0 || key > 255) return EM_FALSE;
+    if (event->repeat) return showsOwn;
     events.push_back(
         {type == EMSCRIPTEN_EVENT_KEYDOWN ? WindowMessage::KeyDown : WindowMessage::KeyUp, key, 0});
-    return EM_FALSE;  // the page keeps its own keys (reload, fullscreen)
+    return showsOwn;  // the page keeps its own keys (reload, fullscreen)
 }
 
 bool initVideo() {
@@ -200,6 +204,10 @@ void reportFrameShown(int frame) {
 
 void reportShowEnded() {
     pageShowEnded();
+}
+
+void reportPause(bool paused, double seconds) {
+    pageShowPause(paused ? 1 : 0, seconds);
 }
 
 // The browser calls this once per displayed frame; it runs the page's pass until it says stop.

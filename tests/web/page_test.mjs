@@ -149,6 +149,50 @@ describe('the show on the page', () => {
       missingSite.close();
     });
   }
+
+  test('starts at #t= after the click, pauses with the moment in the address, moves with the ' +
+       'arrows and Home, and refuses a time past the end', async (t) => {
+    if (canSkip(t)) return;
+    const second = 176400; // bytes of the music a second
+    const position = () => page.evaluate(async () => (await window.demo)._pagePlaybackPosition());
+    const page = await openPage(browser);
+    await page.goto(site.url + 'index.html#t=1:12');
+    await page.waitForFunction(() => !document.getElementById('play').disabled);
+    await page.click('#play');
+    // The run-up to 72 s takes a while on a software rasteriser; the music waits for it.
+    await page.waitForFunction(async () => (await window.demo)._pagePlaybackPosition() > 72 * 176400,
+                               { timeout: 120000 });
+    assert.ok((await position()) < 80 * second, 'the show started near 72 s');
+
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => /^#t=7[2-9]\.\d$/.test(location.hash), { timeout: 10000 });
+    const shown = Number(new URL(await page.url()).hash.slice(3));
+    const held = await position();
+    await new Promise((resolve) => setTimeout(resolve, 600));
+    assert.equal(await position(), held, 'the music ran on while paused');
+    assert.ok(Math.abs(held / second - shown) < 0.2, `#t=${shown} for ${held / second} s`);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => location.hash === '', { timeout: 10000 });
+    await page.waitForFunction((p) => window.demo.then((d) => d._pagePlaybackPosition() > p), {},
+                               held);
+
+    await page.keyboard.press('ArrowRight');
+    await page.waitForFunction(async (p) => (await window.demo)._pagePlaybackPosition() > p,
+                               { timeout: 120000 }, held + 9.5 * second);
+    await page.keyboard.press('Home');
+    await page.waitForFunction(async () => (await window.demo)._pagePlaybackPosition() < 5 * 176400,
+                               { timeout: 30000 });
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(visible('#ended'), { timeout: 10000 });
+    assert.deepEqual(page.errors, []);
+
+    await page.goto(site.url + 'index.html?t=139');
+    await page.waitForFunction(() => !document.getElementById('play').disabled);
+    await page.click('#play');
+    await page.waitForFunction(visible('#error'), { timeout: 10000 });
+    assert.match(await page.$eval('#error-text', (e) => e.textContent), /^t=139: past the end/);
+    await page.close();
+  });
 });
 
 // The golden frames' numbers, from the native build's own show plan (build/web_golden_frames).

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Moving the show under an X server with real key events, and demo --from:
+#   seek_test.sh from-late | pause | keys | right-past-the-end | arguments
+# The show's own end (2:18.9 into the music) tells where it stands: started or moved near it, it
+# ends by itself within seconds; held back by a pause or a move back, it does not.
+source "$(dirname "$0")/lib.sh"
+
+# start_demo with its stdout kept too: each move says there where it landed.
+start_seek_demo() {
+  (cd "$DEMO_BINARY_DIR" && exec env SDL_AUDIODRIVER=dummy "$demo" "$@") \
+    >"$scratch/stdout" 2>"$scratch/stderr" &
+  demo_pid=$!
+}
+
+# wait_line PATTERN SECONDS: waits until the demo's stdout has a line matching PATTERN (grep -E).
+wait_line() {
+  for _ in $(seq $(($2 * 10))); do
+    grep -qE "$1" "$scratch/stdout" && return 0
+    kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before saying '$1'"
+    sleep 0.1
+  done
+  fail "no line '$1' within $2 s"
+}
+
+# still_runs SECONDS: the demo has not ended after that long.
+still_runs() {
+  sleep "$1"
+  kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended within $1 s"
+}
+
+# A spread of the picture's pixels, one "r g b" line each.
+picture() { "$xprobe" pixels 100 100 400 300 700 500 250 400 600 150 400 500 150 300; }
+
+# Each move prints where it landed once its first frame is shown; the run-up before it may take
+# seconds on a loaded machine, so the waits for those lines are long.
+case ${1:?} in
+from-late)
+  start_server xvfb
+  start_seek_demo --from 2:17
+  wait_line "^demo: at 2:17.0, [0-9]+ ms after the start$" 60
+  # 1.9 s of music are left; a show that began at the start would run for minutes.
+  wait_demo 30
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code at the show's end"
+  ;;
+pause)
+  start_server xvfb
+  start_seek_demo --from 136
+  wait_line "^demo: at 2:16.0, " 60
+  xdotool key space
+  sleep 0.5
+  first=$(picture)
+  # Paused, the music's end does not come and the picture stands still.
+  still_runs 5
+  [ "$(picture)" = "$first" ] || fail "the picture moved while paused"
+  xdotool key space
+  wait_demo 30
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code at the show's end"
+  ;;
+keys)
+  start_server xvfb
+  start_seek_demo --from 100
+  wait_line "^demo: at 1:40.0, " 60
+  xdotool key Right
+  wait_line "^demo: at 1:5[0-9].[0-9], [0-9]+ ms after the key$" 60
+  xdotool key Left Left
+  wait_line "^demo: at 1:[34][0-9].[0-9], [0-9]+ ms after the key$" 60
+  xdotool key Home
+  wait_line "^demo: at 0:00.0, [0-9]+ ms after the key$" 60
+  # From the start again the show runs on; Escape still ends it.
+  xdotool key Right Right Right
+  still_runs 3
+  xdotool key Escape
+  wait_demo 30
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
+  ;;
+right-past-the-end)
+  # A move past the end stops at the show's last moment, and the show ends by itself.
+  start_server xvfb
+  start_seek_demo --from 132
+  wait_line "^demo: at 2:12.0, " 60
+  xdotool key Right
+  wait_line "^demo: at 2:18.9, [0-9]+ ms after the key$" 60
+  wait_demo 30
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code at the show's end"
+  ;;
+arguments)
+  (cd "$DEMO_BINARY_DIR" && "$demo" --help) >"$scratch/help" || fail "--help failed"
+  for word in "--from TIME" "Space" "Right and Left" "Home"; do
+    grep -q -- "$word" "$scratch/help" || fail "--help does not mention '$word'"
+  done
+  # Each is refused before any window is made, with the usage text.
+  for args in "--from" "--from abc" "--from -5" "--from 1:60" "--from 1:5" "--from 139" \
+              "--from 2:18.9" "--from 999999999999" "--from 10 --from 20"; do
+    status=0
+    (cd "$DEMO_BINARY_DIR" && env -u DISPLAY "$demo" $args) 2>"$scratch/stderr" || status=$?
+    [ "$status" -eq 2 ] || fail "exit code $status for '$args', expected 2"
+    grep -q "usage: demo" "$scratch/stderr" || fail "no usage text for '$args'"
+  done
+  grep -q "demo: --from 139: past the end: the show can start at most 138.88 s in" \
+    <(cd "$DEMO_BINARY_DIR" && env -u DISPLAY "$demo" --from 139 2>&1) ||
+    fail "no word of where the show ends"
+  ;;
+*)
+  fail "unknown case $1"
+  ;;
+esac
+echo "ok: $1"
