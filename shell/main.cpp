@@ -4,9 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "assets/data_dir.h"
 #include "music/music.h"
-#include "music/sound_format.h"
 #include "platform/mode_guardian.h"
 #include "platform/window.h"
 #include "shell/loop.h"
@@ -35,16 +33,11 @@ static int usageError(const char* message, const char* argument) {
     return 2;
 }
 
-// The frame of the run-up's clock at `text`, checked against the end of the show as the soundtrack
-// in the kit counts it (without one, as the wall clock does); -1 after a usage message.
+// The frame of the run-up's clock at `text`; -1 after a usage message.
 static int startFrameFor(const char* text) {
-    SoundFormat sound = kDefaultSoundFormat;
     std::string error;
-    if (!readSoundFormat(dataPath(kSoundtrackFile).c_str(), sound, error)) {
-        sound = kDefaultSoundFormat;
-    }
     int frame = 0;
-    if (startFrameOf(text, sound, frame, error)) return frame;
+    if (startFrameOf(text, frame, error)) return frame;
     std::fprintf(stderr, "demo: --from %s: %s\n%s", text, error.c_str(), kUsage);
     return -1;
 }

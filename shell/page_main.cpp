@@ -120,13 +120,9 @@ static bool startFrameMode(const char* number) {
 // The page's t= (index.html#t=72 or ?t=1:12): the frame the show starts after, or -1 after the
 // error panel has said what is wrong.
 static int startFrameFor(const char* text) {
-    SoundFormat sound = kDefaultSoundFormat;
     std::string error;
-    if (!readSoundFormat(dataPath(kSoundtrackFile).c_str(), sound, error)) {
-        sound = kDefaultSoundFormat;
-    }
     int frame = 0;
-    if (startFrameOf(text, sound, frame, error)) return frame;
+    if (startFrameOf(text, frame, error)) return frame;
     showErrorMessage(("t=" + std::string(text) + ": " + error).c_str(), nullptr);
     return -1;
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "assets/data_dir.h"
+#include "music/music.h"
 #include "platform/clock.h"
 #include "render/frame_state.h"
 #include "render/mesh_draw.h"
@@ -89,7 +91,11 @@ int lastShowFrame(int fps, SoundFormat sound) {
     return low;
 }
 
-bool startFrameOf(const char* text, SoundFormat sound, int& frame, std::string& error) {
+bool startFrameOf(const char* text, int& frame, std::string& error) {
+    SoundFormat sound = kDefaultSoundFormat;
+    if (!readSoundFormat(dataPath(kSoundtrackFile).c_str(), sound, error)) {
+        sound = kDefaultSoundFormat;
+    }
     double seconds = 0.0;
     if (!parseShowTime(text, seconds)) {
         error = "not a time: give seconds (72, 72.5) or minutes and seconds (1:12)";

@@ -22,8 +22,9 @@ int frameAtTime(double seconds, int fps);
 int lastShowFrame(int fps, SoundFormat sound);
 
 // The frame of kRunUpFps at which a show given `text` (parseShowTime) starts, if it is not past
-// lastShowFrame for the sound; otherwise error says what is wrong with it.
-bool startFrameOf(const char* text, SoundFormat sound, int& frame, std::string& error);
+// lastShowFrame as the kit's soundtrack counts it (without one, as the wall clock does);
+// otherwise error says what is wrong with it.
+bool startFrameOf(const char* text, int& frame, std::string& error);
 
 // Frames that only carry the state: the meshes make every call but their draws and the clear is
 // cut to one pixel (the scissor box is kept and put back). Off puts the draws and the clear back.
