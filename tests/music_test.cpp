@@ -330,7 +330,8 @@ TEST_F(MusicTest, AMoveWhilePausedPlaysTheFileFromThatByteAndCountsOnFromIt) {
         const size_t musicStart = leadingZeroBytes(played) - leadingZeroBytes(decoded);
         ASSERT_LE(musicStart + before, played.size());
         for (size_t i = 0; i < before; ++i) {
-            ASSERT_EQ(played[musicStart + i], decoded[i]) << "byte " << i << " before the pause";
+            ASSERT_EQ(played[musicStart + i], decoded[i % decoded.size()])
+                << "byte " << i << " before the pause";
         }
         size_t resumed = musicStart + before;
         while (resumed < played.size() && played[resumed] == 0) ++resumed;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "build_dirs.h"
 #include "render/frame_state.h"
 #include "shell/run_up.h"
 #include "shell/show_run.h"
@@ -85,7 +86,7 @@ static int frameCrossing(uint32_t threshold) {
 // to each target in an order that makes every move come from later scenes (the towers of scene 1
 // leave the clear colour's alpha at 0, the blast its random source run on), and drawn again.
 TEST(RunUp, FramesAfterAMoveAreThoseOfTheShowPlayedThere) {
-    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);     // data/ as the show finds it in the build tree
+    ASSERT_EQ(chdir(kBinaryDir), 0);          // data/ as the show finds it in the build tree
     const int cut = frameCrossing(12900000);  // scene 6 to scene 1
     const int lastFrame = lastShowFrame(60, kDefaultSoundFormat);
     const struct {
