@@ -22,8 +22,9 @@ static const char kUsage[] =
     "  --fit      full screen at the desktop's own resolution, the display mode left as it\n"
     "             is: the show drawn at that size, its 4:3 frame filling the height or the\n"
     "             width, black around it\n"
-    "  --from TIME  starts the show TIME into the music: seconds (72, 72.5) or\n"
-    "             minutes and seconds (1:12)\n"
+    "  --from TIME\n"
+    "             starts the show TIME into the music: seconds (72, 72.5) or minutes\n"
+    "             and seconds (1:12), short of the show's end\n"
     "  --help     this text\n"
     "Keys: Escape ends the show; Space pauses and resumes it; Right and Left move it\n"
     "10 s on and back; Home starts it over.\n";

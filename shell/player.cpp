@@ -10,6 +10,12 @@
 #include "shell/time_sources.h"
 #include "shell/window.h"
 
+constexpr int kKeySpace = 32;  // Windows virtual-key codes
+constexpr int kKeyHome = 36;
+constexpr int kKeyLeft = 37;
+constexpr int kKeyRight = 39;
+constexpr double kSeekStepSeconds = 10.0;
+
 // A run-up runs in slices this long, so that the window's messages (Escape, another key) and, on
 // the web page, the browser get their turns in between.
 constexpr uint32_t kRunUpSliceMs = 50;
@@ -28,14 +34,6 @@ static struct Player {
     void (*pauseListener)(bool paused, double seconds);
     int pressesSeen[256];
 } player;
-
-static void takeKeyPresses() {
-    for (int key : {kKeySpace, kKeyHome, kKeyLeft, kKeyRight}) {
-        for (; player.pressesSeen[key] < keyPresses[key]; ++player.pressesSeen[key]) {
-            pressPlayerKey(key);
-        }
-    }
-}
 
 static double secondsOf(uint32_t position) {
     return static_cast<double>(position) / byteRateOf(musicSoundFormat());
@@ -66,7 +64,7 @@ void startPlayerAt(int frame) {
     askSeek(frame);
 }
 
-void pressPlayerKey(int key) {
+static void pressPlayerKey(int key) {
     if (key == kKeySpace) {
         player.paused = !player.paused;
         // During a move the music is held anyway and goes on at its end unless paused.
@@ -92,6 +90,14 @@ static void showDarkFrame() {
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
     timeSources.present();
+}
+
+static void takeKeyPresses() {
+    for (int key : {kKeySpace, kKeyHome, kKeyLeft, kKeyRight}) {
+        for (; player.pressesSeen[key] < keyPresses[key]; ++player.pressesSeen[key]) {
+            pressPlayerKey(key);
+        }
+    }
 }
 
 PlayerPass playerPass() {

@@ -7,12 +7,6 @@
 
 #include <cstdint>
 
-constexpr int kKeySpace = 32;  // Windows virtual-key codes
-constexpr int kKeyHome = 36;
-constexpr int kKeyLeft = 37;
-constexpr int kKeyRight = 39;
-constexpr double kSeekStepSeconds = 10.0;
-
 enum class PlayerPass {
     Play,     // the frame pass as always
     Restart,  // the frame clock starts again from now, then the frame pass
@@ -22,7 +16,6 @@ enum class PlayerPass {
 // After startDemo, before the first frame pass: the show starts at that frame of the run-up's
 // clock (at most lastShowFrame), the music at the same moment.
 void startPlayerAt(int frame);
-void pressPlayerKey(int key);  // one press of a player key
 // Once per loop pass in which no message waited: acts on the presses counted since the last
 // (keyPresses), then says what the pass does.
 PlayerPass playerPass();
