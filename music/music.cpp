@@ -213,8 +213,8 @@ void seekMusic(uint32_t position) {
     // The same moment in the stream's own sample frames (the clock's bytes count 44,100 Hz
     // stereo whatever the file is).
     const uint64_t moment = position / sampleFrameBytesOf(counted);
-    const uint64_t streamFrame = moment * static_cast<uint64_t>(streamFormat.rate) /
-                                 static_cast<uint64_t>(counted.rate);
+    const uint64_t streamFrame =
+        moment * static_cast<uint64_t>(streamFormat.rate) / static_cast<uint64_t>(counted.rate);
     const uint32_t frameBytes = sampleFrameBytesOf(streamFormat);
     lockAudioOutput();
     // The decoder learns the file's length once, from the bytes in memory.
