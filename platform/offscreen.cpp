@@ -3,14 +3,16 @@
 #include <SDL.h>
 
 #include "platform/gl_binding.h"
+#include "platform/offscreen_surface.h"
 #include "platform/window.h"
 
 static SDL_Window* offscreenWindow;
 static SDL_GLContext offscreenContext;
 static bool bindingStarted;  // startGlBinding ran on offscreenContext
+static bool surfaceAttached;
 
 static bool createContext(int width, int height, bool systemGl, std::string& error) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    chooseOffscreenDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
@@ -31,6 +33,11 @@ static bool createContext(int width, int height, bool systemGl, std::string& err
         return false;
     }
     pinLoadedLibraries();
+    if (!attachOffscreenSurface(width, height, error)) {
+        destroyOffscreenContext();
+        return false;
+    }
+    surfaceAttached = true;
     if (!systemGl) {
         if (!startGlBinding(error)) {
             destroyOffscreenContext();
@@ -56,10 +63,12 @@ void* systemGlEntry(const char* name) {
 void destroyOffscreenContext() {
     if (offscreenContext) {
         if (bindingStarted) stopGlBinding();
+        if (surfaceAttached) detachOffscreenSurface();
         SDL_GL_MakeCurrent(offscreenWindow, nullptr);
         SDL_GL_DeleteContext(offscreenContext);
     }
     bindingStarted = false;
+    surfaceAttached = false;
     if (offscreenWindow) SDL_DestroyWindow(offscreenWindow);
     offscreenContext = nullptr;
     offscreenWindow = nullptr;

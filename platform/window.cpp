@@ -1,8 +1,6 @@
 #include "platform/window.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +16,6 @@ static SDL_GLContext glContext;
 static bool bindingStarted;        // startGlBinding ran on glContext
 static WindowProc mainWindowProc;  // the shell's, given to createMainWindow
 static Uint32 quitRequestEvent;    // our own event type: the quit request, as apart from SDL_QUIT
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizerBuild = true;
-#else
-constexpr bool kSanitizerBuild = false;
-#endif
 
 bool initVideo() {
     // Losing focus must neither pause nor minimise the show.
@@ -127,17 +119,6 @@ void releaseGlContext() {
     SDL_GL_MakeCurrent(mainWindow, nullptr);
     SDL_GL_DeleteContext(glContext);
     glContext = nullptr;
-}
-
-static int pinLibrary(dl_phdr_info* info, size_t, void*) {
-    if (info->dlpi_name && *info->dlpi_name) {
-        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-    return 0;
-}
-
-void pinLoadedLibraries() {
-    if (kSanitizerBuild) dl_iterate_phdr(pinLibrary, nullptr);
 }
 
 bool glContextIsCurrent() {

@@ -1,0 +1,62 @@
+# The show for 64-bit Windows (scripts/windows), cross-built with MinGW-w64: demo.exe and
+# demo-capture.exe from the same sources, the SDL-common files of platform/ with
+# platform/windows/ in place of the Linux-only ones, and SDL2, libjpeg-turbo, mpg123 and libpng
+# built for Windows beforehand into DEMO_WIN_PREFIX (platform/windows/toolchain.cmake). The data
+# files come from the native demo-assets, so the generator is not built here; neither are the
+# tests, which run these programs under Wine (tests/windows/).
+if(NOT EXISTS ${DEMO_WIN_PREFIX}/lib/libSDL2.dll.a)
+  message(FATAL_ERROR "DEMO_WIN_PREFIX (${DEMO_WIN_PREFIX}) holds no Windows SDL2; "
+    "scripts/windows builds it")
+endif()
+
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+# SDL itself, without sdl2.pc's SDL2main and -mwindows: each program has the entry point and the
+# subsystem of its own (platform/windows/process_start.cpp).
+add_library(sdl2 INTERFACE)
+target_include_directories(sdl2 INTERFACE ${DEMO_WIN_PREFIX}/include/SDL2)
+target_link_libraries(sdl2 INTERFACE ${DEMO_WIN_PREFIX}/lib/libSDL2.dll.a)
+target_compile_definitions(sdl2 INTERFACE SDL_MAIN_HANDLED)
+
+# M_PI and friends; the same builds with the same frames, no build folder in the binaries, and
+# no link time in their headers.
+add_compile_definitions(_USE_MATH_DEFINES)
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+add_link_options(-Wl,--no-insert-timestamp)
+
+# The Linux-only files of platform/ are in platform/linux/; the Windows ones take their place.
+file(GLOB WIN_CORE_SOURCES CONFIGURE_DEPENDS
+  platform/*.cpp platform/windows/*.cpp shell/*.cpp music/*.cpp assets/*.cpp render/*.cpp)
+list(REMOVE_ITEM WIN_CORE_SOURCES
+  ${CMAKE_SOURCE_DIR}/shell/main.cpp
+  ${CMAKE_SOURCE_DIR}/platform/windows/process_start.cpp
+  ${CMAKE_SOURCE_DIR}/platform/processors.cpp
+  ${CMAKE_SOURCE_DIR}/platform/gl_binding_gles2.cpp
+  ${CMAKE_SOURCE_DIR}/assets/scaled_upload_layer.cpp)
+add_library(demo_core STATIC ${WIN_CORE_SOURCES})
+target_include_directories(demo_core PUBLIC ${CMAKE_SOURCE_DIR})
+# The kit lies beside the programs in the zip.
+target_compile_definitions(demo_core PRIVATE DEMO_DATA_FROM_PROGRAM="data")
+target_link_libraries(demo_core PUBLIC
+  sdl2 PkgConfig::TURBOJPEG PkgConfig::MPG123 opengl32 glu32)
+
+# What starts each program (platform/windows/process_start.cpp) is part of the executable
+# itself, not of a library it could be left out of; and both programs carry the manifest that
+# makes UTF-8 the code page of every narrow path and of argv.
+set(WIN_PROGRAM_SOURCES platform/windows/process_start.cpp platform/windows/program.rc)
+set_source_files_properties(platform/windows/program.rc PROPERTIES
+  OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/platform/windows/program.manifest)
+
+# The show is a window program: no console opens when it is double-clicked; what the user must
+# see goes to the "Error" box.
+add_executable(demo shell/main.cpp ${WIN_PROGRAM_SOURCES})
+target_link_libraries(demo PRIVATE demo_core)
+target_link_options(demo PRIVATE -mwindows)
+
+add_library(sheet_image STATIC tools/sheet_image.cpp)
+target_include_directories(sheet_image PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(sheet_image PUBLIC PkgConfig::PNG)
+# demo-capture is a console program, as it is on Linux.
+add_subdirectory(tools/capture)
+target_sources(demo-capture PRIVATE ${WIN_PROGRAM_SOURCES})
