@@ -30,11 +30,13 @@ file(GLOB WIN_CORE_SOURCES CONFIGURE_DEPENDS
   platform/*.cpp platform/windows/*.cpp shell/*.cpp music/*.cpp assets/*.cpp render/*.cpp)
 list(REMOVE_ITEM WIN_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/shell/main.cpp
+  ${CMAKE_SOURCE_DIR}/shell/page_main.cpp
   ${CMAKE_SOURCE_DIR}/platform/windows/process_start.cpp
   ${CMAKE_SOURCE_DIR}/platform/processors.cpp
   ${CMAKE_SOURCE_DIR}/platform/gl_binding_gles2.cpp
   ${CMAKE_SOURCE_DIR}/assets/scaled_upload_layer.cpp)
-add_library(demo_core STATIC ${WIN_CORE_SOURCES})
+# GLU's mip-map arithmetic, which the texture loader runs on its decoder threads.
+add_library(demo_core STATIC ${WIN_CORE_SOURCES} gles2/mip_levels.cpp)
 target_include_directories(demo_core PUBLIC ${CMAKE_SOURCE_DIR})
 # The kit lies beside the programs in the zip.
 target_compile_definitions(demo_core PRIVATE DEMO_DATA_FROM_PROGRAM="data")
