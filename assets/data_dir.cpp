@@ -23,14 +23,15 @@ bool findDataDirFor(const std::string& programFile, std::string& dir, std::strin
         dir = kLocalDir;
         return true;
     }
+    // Our strings are UTF-8; a path's own narrow form is the C library's, which on Windows is not.
     const std::filesystem::path installed =
-        (std::filesystem::path(programFile).parent_path() / DEMO_DATA_FROM_PROGRAM)
+        (std::filesystem::u8path(programFile).parent_path() / DEMO_DATA_FROM_PROGRAM)
             .lexically_normal();
     if (isFolder(installed)) {
-        dir = installed.string() + "/";
+        dir = installed.u8string() + "/";
         return true;
     }
-    error = std::string(kMissing) + " (looked in ./data and " + installed.string() + ")";
+    error = std::string(kMissing) + " (looked in ./data and " + installed.u8string() + ")";
     return false;
 }
 

@@ -9,8 +9,8 @@
 // only this user may open; false with the system's reason.
 bool createUniqueFile(std::string& name, std::string& error);
 bool createUniqueFolder(std::string& name, std::string& error);
-// Gives such a file or folder the permissions a plain new one gets (the umask's); Windows has
-// none to give.
-void giveUsualPermissions(const std::string& path, bool folder);
+// Gives such a file or folder `mode`, or with a mode below 0 the permissions a plain new one gets
+// (the umask's); Windows has no such bits to give.
+void givePermissions(const std::string& path, bool folder, int mode);
 // Renames `from` to `to`, replacing a file already at `to`; false with the system's reason.
 bool moveIntoPlace(const std::string& from, const std::string& to, std::string& error);

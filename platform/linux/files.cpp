@@ -37,10 +37,10 @@ bool createUniqueFolder(std::string& name, std::string& error) {
     return makeUnique(name, true, error);
 }
 
-void giveUsualPermissions(const std::string& path, bool folder) {
+void givePermissions(const std::string& path, bool folder, int mode) {
     const mode_t mask = umask(0);
     umask(mask);
-    chmod(path.c_str(), (folder ? 0777 : 0666) & ~mask);
+    chmod(path.c_str(), mode >= 0 ? static_cast<mode_t>(mode) : (folder ? 0777 : 0666) & ~mask);
 }
 
 bool moveIntoPlace(const std::string& from, const std::string& to, std::string& error) {

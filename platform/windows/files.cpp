@@ -56,7 +56,7 @@ bool createUniqueFolder(std::string& name, std::string& error) {
         name, [](const wchar_t* path) { return CreateDirectoryW(path, nullptr) != 0; }, error);
 }
 
-void giveUsualPermissions(const std::string&, bool) {}
+void givePermissions(const std::string&, bool, int) {}
 
 bool moveIntoPlace(const std::string& from, const std::string& to, std::string& error) {
     if (MoveFileExW(wideFromUtf8(from).c_str(), wideFromUtf8(to).c_str(),

@@ -1,22 +1,23 @@
 #include "tools/capture/bench.h"
 
-#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
 #include <turbojpeg.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include "assets/data_dir.h"
 #include "assets/file_read.h"
+#include "platform/files.h"
+#include "platform/offscreen.h"
 #include "assets/meshes.h"
 #include "assets/textures.h"
 #include "platform/processors.h"
@@ -213,9 +214,29 @@ static void drawFillQuad(float top) {
     glEnd();
 }
 
+// GL 1.5's occlusion queries, looked up once a context is current: Windows' opengl32.dll exports
+// GL 1.1 alone.
+static struct {
+    PFNGLGENQUERIESPROC gen;
+    PFNGLDELETEQUERIESPROC remove;
+    PFNGLBEGINQUERYPROC begin;
+    PFNGLENDQUERYPROC end;
+    PFNGLGETQUERYOBJECTUIVPROC result;
+} queries;
+
+static bool lookUpQueries() {
+    queries.gen = reinterpret_cast<PFNGLGENQUERIESPROC>(systemGlEntry("glGenQueries"));
+    queries.remove = reinterpret_cast<PFNGLDELETEQUERIESPROC>(systemGlEntry("glDeleteQueries"));
+    queries.begin = reinterpret_cast<PFNGLBEGINQUERYPROC>(systemGlEntry("glBeginQuery"));
+    queries.end = reinterpret_cast<PFNGLENDQUERYPROC>(systemGlEntry("glEndQuery"));
+    queries.result =
+        reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(systemGlEntry("glGetQueryObjectuiv"));
+    return queries.gen && queries.remove && queries.begin && queries.end && queries.result;
+}
+
 static FillSampler openFillSampler() {
     FillSampler sampler = {0, 0};
-    glGenQueries(1, &sampler.query);
+    queries.gen(1, &sampler.query);
     glPushAttrib(GL_TEXTURE_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     std::vector<unsigned char> picture(256 * 256 * 3);
@@ -237,7 +258,7 @@ static FillSampler openFillSampler() {
 
 static void closeFillSampler(FillSampler& sampler) {
     glDeleteTextures(1, &sampler.texture);
-    glDeleteQueries(1, &sampler.query);
+    queries.remove(1, &sampler.query);
 }
 
 // ms to draw about `fragments` fragments; what was drawn goes to `drawn`.
@@ -246,15 +267,15 @@ static double sampleFill(const FillSampler& sampler, double fragments, double& d
     const int whole = static_cast<int>(fragments / quad);
     const int rows = static_cast<int>((fragments - whole * quad) / frameWidth + 0.5);
     enterFillState(sampler);
-    glBeginQuery(GL_SAMPLES_PASSED, sampler.query);
+    queries.begin(GL_SAMPLES_PASSED, sampler.query);
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < whole; ++i) drawFillQuad(1.0f);
     if (rows > 0) drawFillQuad(-1.0f + 2.0f * static_cast<float>(rows) / frameHeight);
     glFinish();
     const double ms = msSince(start);
-    glEndQuery(GL_SAMPLES_PASSED);
+    queries.end(GL_SAMPLES_PASSED);
     GLuint passed = 0;
-    glGetQueryObjectuiv(sampler.query, GL_QUERY_RESULT, &passed);
+    queries.result(sampler.query, GL_QUERY_RESULT, &passed);
     leaveFillState();
     drawn = passed;
     return ms;
@@ -269,23 +290,28 @@ static int benchScenes(const ShowPlan& plan) {
         closeShow();
         return 1;
     }
+    if (!lookUpQueries()) {
+        std::fprintf(stderr, "demo-capture: the GL driver has no occlusion queries (GL 1.5)\n");
+        closeShow();
+        return 1;
+    }
     FillSampler sampler = openFillSampler();
     GLuint query = 0;
-    glGenQueries(1, &query);
+    queries.gen(1, &query);
     std::vector<std::vector<double>> times(kSceneCount + 1), fragments(kSceneCount + 1),
         floors(kSceneCount + 1), ratios(kSceneCount + 1);
     double fillFragments = 0.0, fillMs = 0.0;
     bool ended = false;
     while (!ended && !stopSignal()) {
         const int scene = plan.scenes[static_cast<size_t>(framesRun() + 1)];
-        glBeginQuery(GL_SAMPLES_PASSED, query);
+        queries.begin(GL_SAMPLES_PASSED, query);
         const Clock::time_point start = Clock::now();
         ended = runFrame();
         glFinish();
         const double ms = msSince(start);
-        glEndQuery(GL_SAMPLES_PASSED);
+        queries.end(GL_SAMPLES_PASSED);
         GLuint drawn = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &drawn);
+        queries.result(query, GL_QUERY_RESULT, &drawn);
         if (scene < 1 || scene > kSceneCount) continue;
         const size_t row = static_cast<size_t>(scene);
         times[row].push_back(ms);
@@ -299,12 +325,12 @@ static int benchScenes(const ShowPlan& plan) {
         fillMs += floorMs;
     }
     if (stopSignal()) {
-        glDeleteQueries(1, &query);
+        queries.remove(1, &query);
         closeFillSampler(sampler);
         closeShow();
         return stoppedStatus();
     }
-    glDeleteQueries(1, &query);
+    queries.remove(1, &query);
     closeFillSampler(sampler);
     closeShow();
     std::printf("fill_rate_mfragments_per_s: %.1f\n",
@@ -359,17 +385,23 @@ static int benchRender(const ShowPlan& plan, int first, int last) {
 }
 
 static int benchCapture(const CaptureRequest& span, int jobs, const std::string& prefix) {
-    char pattern[] = "/tmp/demo-capture-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
+    std::error_code failure;
+    std::string folder =
+        (std::filesystem::temp_directory_path(failure) / "demo-capture-bench-XXXXXX").u8string();
+    std::string error;
+    if (failure || !createUniqueFolder(folder, error)) {
+        std::fprintf(stderr, "demo-capture: no temporary folder for the capture: %s\n",
+                     failure ? failure.message().c_str() : error.c_str());
+        return 1;
+    }
     CaptureRequest request = span;
     request.video = true;
-    request.path = std::string(pattern) + "/show.mp4";
+    request.path = folder + "/show.mp4";
     request.jobs = jobs;
     request.progress = false;
     CaptureStats stats = {0, 0.0, 0.0};
     const int result = runCapture(request, &stats);
-    std::remove(request.path.c_str());
-    rmdir(pattern);
+    std::filesystem::remove_all(std::filesystem::u8path(folder), failure);
     if (result != 0) return result;
     std::printf("%s_fps: %.2f\n", prefix.c_str(), stats.frames / stats.seconds);
     std::printf("%s_wall_fps: %.2f\n", prefix.c_str(), stats.frames / stats.wallSeconds);

@@ -1,6 +1,5 @@
 #include "tools/capture/staged_output.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/files.h"
 #include "platform/process_mark.h"
 #include "tools/capture/stop_signal.h"
 
@@ -36,16 +36,16 @@ static std::string inFolder(const std::string& folder, const std::string& name) 
 static bool followLinks(const std::string& path, std::string& target, std::string& error) {
     target = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat info;
-        if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-        std::vector<char> link(static_cast<size_t>(info.st_size) + 2);
-        const ssize_t length = readlink(target.c_str(), link.data(), link.size());
-        if (length < 0 || static_cast<size_t>(length) >= link.size()) {
-            error = "cannot write " + path + ": " + std::strerror(length < 0 ? errno : EOVERFLOW);
+        std::error_code failure;
+        const std::filesystem::path here = std::filesystem::u8path(target);
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(here, failure)))
+            return true;
+        const std::filesystem::path to = std::filesystem::read_symlink(here, failure);
+        if (failure) {
+            error = "cannot write " + path + ": " + failure.message();
             return false;
         }
-        const std::string to(link.data(), static_cast<size_t>(length));
-        target = to[0] == '/' ? to : inFolder(folderOf(target), to);
+        target = to.is_absolute() ? to.u8string() : inFolder(folderOf(target), to.u8string());
     }
     error = "cannot write " + path + ": " + std::strerror(ELOOP);
     return false;
@@ -54,8 +54,9 @@ static bool followLinks(const std::string& path, std::string& target, std::strin
 // Temporaries in folder whose owner no longer runs (it was killed outright).
 static void removeDeadStages(const std::string& folder) {
     std::error_code failure;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
-        const std::string name = entry.path().filename().string();
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::u8path(folder), failure)) {
+        const std::string name = entry.path().filename().u8string();
         if (name.rfind(kStagePrefix, 0) != 0) continue;
         const std::string marked = name.substr(sizeof kStagePrefix - 1);
         const size_t dash = marked.rfind('-');
@@ -71,13 +72,15 @@ static bool checkNames(const std::string& dir, const std::vector<std::string>& n
                        std::string& error) {
     for (const std::string& name : names) {
         const std::string path = inFolder(dir, name);
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0) continue;
-        if (S_ISDIR(info.st_mode)) {
+        std::error_code failure;
+        const std::filesystem::file_status status =
+            std::filesystem::symlink_status(std::filesystem::u8path(path), failure);
+        if (!std::filesystem::exists(status)) continue;
+        if (std::filesystem::is_directory(status)) {
             error = "cannot write " + path + ": it is a directory; nothing was written";
             return false;
         }
-        if (!S_ISLNK(info.st_mode) && access(path.c_str(), W_OK) != 0) {
+        if (!std::filesystem::is_symlink(status) && access(path.c_str(), W_OK) != 0) {
             error =
                 "cannot replace " + path + ": " + std::strerror(errno) + "; nothing was written";
             return false;
@@ -96,7 +99,9 @@ bool stageOutput(const std::string& requested, bool directory,
     struct stat info;
     if (directory) {
         out.target = out.path;
-        if (lstat(out.path.c_str(), &info) == 0) {
+        std::error_code failure;
+        if (std::filesystem::exists(
+                std::filesystem::symlink_status(std::filesystem::u8path(out.path), failure))) {
             if (stat(out.path.c_str(), &info) != 0) {
                 error = "cannot write into " + out.path + ": " + std::strerror(errno);
                 return false;
@@ -124,40 +129,30 @@ bool stageOutput(const std::string& requested, bool directory,
         folder = folderOf(out.target);
     }
     removeDeadStages(folder);
-    const std::string pattern = inFolder(folder, kStagePrefix + processMark() + "-XXXXXX");
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const std::string what = (out.merge ? "into " : "") + out.path;
-    if (directory) {
-        if (!mkdtemp(name.data())) {
-            error = "cannot write " + what + ": " + std::strerror(errno);
-            return false;
-        }
-    } else {
-        const int fd = mkstemp(name.data());
-        if (fd < 0) {
-            error = "cannot write " + what + ": " + std::strerror(errno);
-            return false;
-        }
-        close(fd);
+    out.temp = inFolder(folder, kStagePrefix + processMark() + "-XXXXXX");
+    std::string reason;
+    if (!(directory ? createUniqueFolder(out.temp, reason) : createUniqueFile(out.temp, reason))) {
+        error = "cannot write " + (out.merge ? "into " : "") + out.path + ": " + reason;
+        return false;
     }
-    out.temp = name.data();
     return true;
 }
 
 void discardOutput(const StagedOutput& out) {
     std::error_code ignored;
-    std::filesystem::remove_all(out.temp, ignored);
+    std::filesystem::remove_all(std::filesystem::u8path(out.temp), ignored);
 }
 
 bool commitOutput(const StagedOutput& out, std::string& error) {
     if (out.merge) {
         // The names were checked before the first frame; frames of the same number are replaced.
         std::error_code failure;
-        for (const auto& entry : std::filesystem::directory_iterator(out.temp, failure)) {
-            const std::string target = inFolder(out.path, entry.path().filename().string());
-            if (std::rename(entry.path().c_str(), target.c_str()) != 0) {
-                error = "cannot move a frame to " + target + ": " + std::strerror(errno);
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::u8path(out.temp), failure)) {
+            const std::string target = inFolder(out.path, entry.path().filename().u8string());
+            std::string reason;
+            if (!moveIntoPlace(entry.path().u8string(), target, reason)) {
+                error = "cannot move a frame to " + target + ": " + reason;
                 return false;
             }
         }
@@ -165,18 +160,14 @@ bool commitOutput(const StagedOutput& out, std::string& error) {
             error = out.temp + ": " + failure.message();
             return false;
         }
-        rmdir(out.temp.c_str());
+        std::filesystem::remove(std::filesystem::u8path(out.temp), failure);
         return true;
     }
-    // mkstemp and mkdtemp made it private; give it the mode a plain new one gets, or the
-    // replaced file's.
-    const mode_t mask = umask(0);
-    umask(mask);
-    const mode_t mode =
-        out.replacing ? static_cast<mode_t>(out.mode) : (out.directory ? 0777 : 0666) & ~mask;
-    chmod(out.temp.c_str(), mode);
-    if (std::rename(out.temp.c_str(), out.target.c_str()) != 0) {
-        error = "cannot rename " + out.temp + " to " + out.target + ": " + std::strerror(errno);
+    // It was made private; give it the mode a plain new one gets, or the replaced file's.
+    givePermissions(out.temp, out.directory, out.replacing ? out.mode : -1);
+    std::string reason;
+    if (!moveIntoPlace(out.temp, out.target, reason)) {
+        error = "cannot rename " + out.temp + " to " + out.target + ": " + reason;
         return false;
     }
     if (out.replacing) {

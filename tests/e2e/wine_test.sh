@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The Windows programs (scripts/windows, in DEMO_WIN_DIR) run under Wine on an X server of the
+# test's own, beside the native build in DEMO_BINARY_DIR:
+#   wine_test.sh show | missing-file | arguments | capture | capture-jobs | video | stop
+# Wine runs in a private prefix made once outside the clone (DEMO_WINE_PREFIX); the tests share
+# it one at a time (ctest's lock), and each ends with every process of that prefix gone.
+source "$(dirname "$0")/lib.sh"
+
+win=${DEMO_WIN_DIR:?}
+wine=/usr/lib/wine/wine64
+export WINEPREFIX=${DEMO_WINE_PREFIX:-$HOME/.cache/demo/win64/wine-$("$wine" --version | sed 's/^wine-//; s/ .*//')}
+export WINEDEBUG=-all
+# A crash ends the program instead of waiting in the debugger; no sound drivers to probe (the
+# machine has no card: the show plays silent, as natively without a device).
+export WINEDLLOVERRIDES="winedbg.exe=d;winealsa.drv,winepulse.drv=d;mscoree,mshtml="
+
+# Whatever a test leaves in the prefix goes with it, then the server and the scratch folder;
+# Wine puts no display mode back when a program dies, so the private server goes too.
+trap 'WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true; cleanup' EXIT
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  # Made in a folder of its own and moved into place whole: about 15 s and 700 MB, once.
+  rm -rf "$WINEPREFIX.new"
+  WINEPREFIX=$WINEPREFIX.new "$wine" wineboot --init >/dev/null 2>&1 ||
+    fail "wineboot could not make a prefix"
+  WINEPREFIX=$WINEPREFIX.new /usr/lib/wine/wineserver -w
+  mv "$WINEPREFIX.new" "$WINEPREFIX"
+fi
+
+# start_win PROGRAM [ARGUMENTS]: the program run from the scratch copy's folder under Wine, in
+# the background; stdout and stderr kept.
+start_win() {
+  local program=$1
+  shift
+  (cd "$scratch/win" && exec "$wine" "./$program.exe" "$@") >"$scratch/stdout" 2>"$scratch/stderr" &
+  demo_pid=$!
+}
+
+# run_win PROGRAM [ARGUMENTS]: the same, waited for; sets exit_code.
+run_win() {
+  exit_code=0
+  (cd "$scratch/win" && exec "$wine" "./$1.exe" "${@:2}") >"$scratch/stdout" 2>"$scratch/stderr" ||
+    exit_code=$?
+}
+
+# A copy of the folder as the zip holds it: a test may take files out of its data/.
+cp -a "$win" "$scratch/win"
+rm -f "$scratch"/win/*.zip
+
+case ${1:?} in
+show)
+  start_server xorg
+  [ "$(screen_size)" = "1024x768" ] || fail "the test server starts at $(screen_size)"
+  start_win demo
+  expect_show_runs
+  [ "$(screen_size)" = "1024x768" ] || fail "screen left at $(screen_size) after Escape"
+  ;;
+missing-file)
+  start_server xorg
+  rm "$scratch/win/data/obj2.sex"
+  start_win demo
+  dismiss_error_box
+  wait_demo 20
+  [ "$exit_code" -eq 1 ] || fail "exit code $exit_code with data/obj2.sex missing"
+  grep -q 'obj2.sex' "$scratch/stderr" || fail "the message does not name data/obj2.sex"
+  [ "$(screen_size)" = "1024x768" ] || fail "screen left at $(screen_size)"
+  ;;
+arguments)
+  # program, arguments, exit code, what stdout or stderr must hold
+  start_server xvfb
+  while IFS='|' read -r program arguments expected text; do
+    read -ra words <<<"$arguments"
+    run_win "$program" "${words[@]}"
+    [ "$exit_code" -eq "$expected" ] ||
+      fail "$program $arguments: exit code $exit_code, expected $expected"
+    grep -qF -- "$text" "$scratch/stdout" "$scratch/stderr" ||
+      fail "$program $arguments: no \"$text\" in its output"
+  done <<'END'
+demo|--help|0|usage: demo [--window | --fit]
+demo|--bogus|2|unknown argument '--bogus'
+demo|--window --fit|2|give --window or --fit once
+demo-capture|--help|0|usage: demo-capture MODE
+demo-capture|--out frames --from 9999|2|demo-capture:
+END
+  ;;
+*)
+  fail "no case '$1'"
+  ;;
+esac
