@@ -19,11 +19,12 @@ target_include_directories(sdl2 INTERFACE ${DEMO_WIN_PREFIX}/include/SDL2)
 target_link_libraries(sdl2 INTERFACE ${DEMO_WIN_PREFIX}/lib/libSDL2.dll.a)
 target_compile_definitions(sdl2 INTERFACE SDL_MAIN_HANDLED)
 
-# M_PI and friends; the same builds with the same frames, no build folder in the binaries, and
-# no link time in their headers.
+# M_PI and friends. The native build's optimisation (RelWithDebInfo), so the same arithmetic;
+# but no debug information, no build folder in the binaries and no link time in their headers,
+# so that the same sources give the same bytes.
 add_compile_definitions(_USE_MATH_DEFINES)
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
-add_link_options(-Wl,--no-insert-timestamp)
+add_link_options(-s -Wl,--no-insert-timestamp)
 
 # The Linux-only files of platform/ are in platform/linux/; the Windows ones take their place.
 file(GLOB WIN_CORE_SOURCES CONFIGURE_DEPENDS
