@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-// Stop requests carry the numbers POSIX gives their signals: 2 interrupt, 15 terminate, 1 hang-up.
+// Stop requests carry the numbers POSIX gives their signals: 2 interrupt, 15 terminate, 1 hang-up;
+// on Windows Ctrl-C is 2, a closed console 1, Ctrl-Break 21 (SIGBREAK, the C runtime's number).
 void catchStopSignals();             // first in main, before SDL starts
 int stopSignal();                    // the first request caught, 0 while none; any thread
 std::string signalName(int signal);  // "SIGSEGV"

@@ -3,16 +3,30 @@
 #include <SDL.h>
 
 #include "platform/gl_binding.h"
-#include "platform/offscreen_surface.h"
 #include "platform/window.h"
 
 static SDL_Window* offscreenWindow;
 static SDL_GLContext offscreenContext;
 static bool bindingStarted;  // startGlBinding ran on offscreenContext
-static bool surfaceAttached;
+
+// EGL takes the sizes asked for as least sizes (it offers the smallest depth first): every frame
+// is drawn with exactly these bits, since another depth moves pixels.
+static bool pinnedBits(std::string& error) {
+    int red = 0, green = 0, blue = 0, alpha = 0, depth = 0;
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
+    SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &green);
+    SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &blue);
+    SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alpha);
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+    if (red == 8 && green == 8 && blue == 8 && alpha == 8 && depth == 16) return true;
+    error = "the pbuffer has colour bits " + std::to_string(red) + "/" + std::to_string(green) +
+            "/" + std::to_string(blue) + "/" + std::to_string(alpha) + " and " +
+            std::to_string(depth) + " depth bits, not the 8/8/8/8 and 16 every frame is drawn with";
+    return false;
+}
 
 static bool createContext(int width, int height, bool systemGl, std::string& error) {
-    chooseOffscreenDriver();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;
@@ -33,11 +47,10 @@ static bool createContext(int width, int height, bool systemGl, std::string& err
         return false;
     }
     pinLoadedLibraries();
-    if (!attachOffscreenSurface(width, height, error)) {
+    if (!pinnedBits(error)) {
         destroyOffscreenContext();
         return false;
     }
-    surfaceAttached = true;
     if (!systemGl) {
         if (!startGlBinding(error)) {
             destroyOffscreenContext();
@@ -63,12 +76,10 @@ void* systemGlEntry(const char* name) {
 void destroyOffscreenContext() {
     if (offscreenContext) {
         if (bindingStarted) stopGlBinding();
-        if (surfaceAttached) detachOffscreenSurface();
         SDL_GL_MakeCurrent(offscreenWindow, nullptr);
         SDL_GL_DeleteContext(offscreenContext);
     }
     bindingStarted = false;
-    surfaceAttached = false;
     if (offscreenWindow) SDL_DestroyWindow(offscreenWindow);
     offscreenContext = nullptr;
     offscreenWindow = nullptr;

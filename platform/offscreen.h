@@ -1,13 +1,13 @@
 // platform/offscreen.h: a GL context with no window on screen (SDL's offscreen driver on Linux, a
-// hidden window drawing into a framebuffer object on Windows; Mesa's software renderer), for the
-// capture tool and the tests. Main thread only.
+// hidden window of WGL's on Windows; Mesa's software renderer), for the capture tool and the
+// tests. Main thread only.
 #pragma once
 
 #include <string>
 
-// RGBA8 with a 16-bit depth buffer, exactly (another depth moves pixels), made current; error
-// gets SDL's reason. It is
-// GL 1.1 in the default build, and ES 2 with the layer started in the GLES 2 build.
+// Double-buffered RGBA8 with a 16-bit depth buffer, exactly (another depth moves pixels), made
+// current; error gets the system's reason. It is GL 1.1 in the default build, and ES 2 with the
+// layer started in the GLES 2 build.
 bool createOffscreenContext(int width, int height, std::string& error);
 // The same, but always the system's own GL 1.1 without the layer, for tests that compare the two;
 // its entry points are reached by name only.

@@ -121,10 +121,6 @@ void releaseGlContext() {
     glContext = nullptr;
 }
 
-bool glContextIsCurrent() {
-    return SDL_GL_GetCurrentContext() != nullptr;
-}
-
 static bool modeClaimed;             // claimDisplayMode found the mode, and a guardian on X
 static SDL_DisplayMode claimedMode;  // the screen's own mode of the size asked
 

@@ -20,7 +20,8 @@ static bool makeUnique(std::string& name, Create create, std::string& error) {
         return false;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const unsigned tag = GetCurrentProcessId() * 7919u + GetTickCount() + namesTried++ * 104729u;
+        const unsigned tag =
+            GetCurrentProcessId() * 7919u + GetTickCount() + namesTried++ * 104729u;
         std::string candidate = name.substr(0, length - 6);
         for (int i = 0; i < 6; ++i)
             candidate += "abcdefghijklmnopqrstuvwxyz0123456789"[(tag >> (5 * i)) % 36];

@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 
 // A window program started from a console has no standard handles: write to that console, so
@@ -25,6 +28,10 @@ static bool startProcess() {
     // A crash ends the process with its code instead of waiting in a system dialog.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     reachParentConsole();
+    // The bytes the programs write are Linux's: no carriage return put before each newline
+    // (a console shows a bare newline as one, and the parent of a copy reads its lines).
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     return true;
 }
 

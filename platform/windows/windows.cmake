@@ -34,15 +34,18 @@ list(REMOVE_ITEM WIN_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/shell/page_main.cpp
   ${CMAKE_SOURCE_DIR}/platform/windows/process_start.cpp
   ${CMAKE_SOURCE_DIR}/platform/processors.cpp
+  ${CMAKE_SOURCE_DIR}/platform/offscreen.cpp
+  ${CMAKE_SOURCE_DIR}/platform/gl_current.cpp
   ${CMAKE_SOURCE_DIR}/platform/gl_binding_gles2.cpp
   ${CMAKE_SOURCE_DIR}/assets/scaled_upload_layer.cpp)
-# GLU's mip-map arithmetic, which the texture loader runs on its decoder threads.
-add_library(demo_core STATIC ${WIN_CORE_SOURCES} gles2/mip_levels.cpp)
+# GLU's arithmetic: the texture loader runs its mip-map levels on its decoder threads, and it is
+# the GLU of the Windows build (platform/windows/glu.cpp).
+add_library(demo_core STATIC ${WIN_CORE_SOURCES} gles2/mip_levels.cpp gles2/glu_math.cpp)
 target_include_directories(demo_core PUBLIC ${CMAKE_SOURCE_DIR})
 # The kit lies beside the programs in the zip.
 target_compile_definitions(demo_core PRIVATE DEMO_DATA_FROM_PROGRAM="data")
 target_link_libraries(demo_core PUBLIC
-  sdl2 PkgConfig::TURBOJPEG PkgConfig::MPG123 opengl32 glu32)
+  sdl2 PkgConfig::TURBOJPEG PkgConfig::MPG123 opengl32)
 
 # What starts each program (platform/windows/process_start.cpp) is part of the executable
 # itself, not of a library it could be left out of; and both programs carry the manifest that

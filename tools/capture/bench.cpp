@@ -16,10 +16,10 @@
 
 #include "assets/data_dir.h"
 #include "assets/file_read.h"
-#include "platform/files.h"
-#include "platform/offscreen.h"
 #include "assets/meshes.h"
 #include "assets/textures.h"
+#include "platform/files.h"
+#include "platform/offscreen.h"
 #include "platform/processors.h"
 #include "render/frame_state.h"
 #include "tools/capture/child_args.h"

@@ -166,8 +166,11 @@ int runJob(const ChildArgs& args) {
         report(error);
         return 2;
     }
-    // llvmpipe reads it when the context is made: the jobs share the cores.
-    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    // llvmpipe reads it when the context is made: the jobs share the cores. putenv keeps the
+    // string itself, so it lives as long as the process.
+    static std::string threadCount;
+    threadCount = "LP_NUM_THREADS=" + std::to_string(threads);
+    putenv(threadCount.data());
     ShowPlan plan;
     planShow(fps, sound, plan);
     const FrameDeal deal = {first, run, jobs};
