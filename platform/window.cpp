@@ -20,15 +20,9 @@ static Uint32 quitRequestEvent;    // our own event type: the quit request, as a
 bool initVideo() {
     // Losing focus must neither pause nor minimise the show.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // Where DISPLAY names the only screen there is, it is the X server or nothing: SDL's other
-    // drivers would only add their own complaints (Wayland's about XDG_RUNTIME_DIR) to ours.
-    const char* xDisplay = SDL_getenv("DISPLAY");
-    const bool xOnly =
-        xDisplay && *xDisplay && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER");
-    if (xOnly) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (xDisplay && *xDisplay) watchXConnection();
+    const char* xDisplay = preferX11();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (xOnly) SDL_SetError("cannot open the X display \"%s\"", xDisplay);
+        if (xDisplay) SDL_SetError("cannot open the X display \"%s\"", xDisplay);
         return false;
     }
     // Without a display SDL falls back to drivers that show nothing; the show needs a screen

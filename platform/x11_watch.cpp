@@ -1,5 +1,6 @@
 #include "platform/x11_watch.h"
 
+#include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xext.h>
 #include <string.h>
@@ -28,7 +29,16 @@ static int noteMissingExtension(Display* display, const char* name, const char* 
     return 0;
 }
 
-void watchXConnection() {
+static void watchXConnection() {
     XSetIOErrorHandler(leaveWithDisplay);
     XSetExtensionErrorHandler(noteMissingExtension);
+}
+
+const char* preferX11() {
+    const char* xDisplay = SDL_getenv("DISPLAY");
+    if (!xDisplay || !*xDisplay) return nullptr;
+    watchXConnection();
+    if (SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("SDL_VIDEODRIVER")) return nullptr;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    return xDisplay;
 }

@@ -332,11 +332,17 @@ static ChildEnd endOf(DWORD code, int endedBy) {
     return end;
 }
 
-void waitChildren(const std::vector<ChildId>& ids, bool killAtStop, std::vector<ChildEnd>& ends) {
+int waitChildren(const std::vector<ChildId>& ids, bool killAtStop, bool stopOnFailure,
+                 std::vector<ChildEnd>& ends) {
     using Clock = std::chrono::steady_clock;
     ends.assign(ids.size(), {127, false, "exit status 127"});
     size_t left = 0;
-    for (ChildId id : ids) left += processOf(id) != nullptr;
+    int firstFailed = -1;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const bool started = processOf(ids[i]) != nullptr;
+        left += started;
+        if (!started && firstFailed < 0) firstFailed = static_cast<int>(i);
+    }
     bool stopSent = false, killSent = false;
     Clock::time_point stopTime;
     while (left > 0) {
@@ -349,12 +355,13 @@ void waitChildren(const std::vector<ChildId>& ids, bool killAtStop, std::vector<
             std::lock_guard<std::mutex> hold(childLock);
             Child& entry = children[static_cast<size_t>(ids[i])];
             ends[i] = endOf(code, entry.endedBy);
+            if (ends[i].status != 0 && firstFailed < 0) firstFailed = static_cast<int>(i);
             CloseHandle(entry.process);
             entry.process = nullptr;
             --left;
         }
         if (left == 0) break;
-        if (stopSignal() && !stopSent) {
+        if ((stopSignal() || (stopOnFailure && firstFailed >= 0)) && !stopSent) {
             for (ChildId id : ids) endChild(id, killAtStop ? kSigKill : kSigTerm);
             stopSent = true;
             stopTime = Clock::now();
@@ -364,6 +371,7 @@ void waitChildren(const std::vector<ChildId>& ids, bool killAtStop, std::vector<
         }
         Sleep(10);
     }
+    return firstFailed;
 }
 
 bool writeToParent(const void* bytes, size_t size, std::string& error) {

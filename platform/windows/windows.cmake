@@ -36,6 +36,7 @@ list(REMOVE_ITEM WIN_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/processors.cpp
   ${CMAKE_SOURCE_DIR}/platform/offscreen.cpp
   ${CMAKE_SOURCE_DIR}/platform/gl_current.cpp
+  ${CMAKE_SOURCE_DIR}/platform/x11_watch.cpp
   ${CMAKE_SOURCE_DIR}/platform/gl_binding_gles2.cpp
   ${CMAKE_SOURCE_DIR}/assets/scaled_upload_layer.cpp)
 # GLU's arithmetic: the texture loader runs its mip-map levels on its decoder threads, and it is
@@ -66,3 +67,6 @@ target_link_libraries(sheet_image PUBLIC PkgConfig::PNG)
 # demo-capture is a console program, as it is on Linux.
 add_subdirectory(tools/capture)
 target_sources(demo-capture PRIVATE ${WIN_PROGRAM_SOURCES})
+
+# The Wine tests' stand-in for ffmpeg (tests/e2e/wine_test.sh); not part of the zip.
+add_executable(raw-encoder tests/e2e/raw_encoder.cpp)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows programs (scripts/windows, in DEMO_WIN_DIR) run under Wine on an X server of the
 # test's own, beside the native build in DEMO_BINARY_DIR:
-#   wine_test.sh show | missing-file | arguments | capture | capture-jobs | video | stop
+#   wine_test.sh show | missing-file | arguments | capture | video | stop
 # Wine runs in a private prefix made once outside the clone (DEMO_WINE_PREFIX); the tests share
 # it one at a time (ctest's lock), and each ends with every process of that prefix gone.
 source "$(dirname "$0")/lib.sh"
@@ -81,7 +81,66 @@ demo|--bogus|2|unknown argument '--bogus'
 demo|--window --fit|2|give --window or --fit once
 demo-capture|--help|0|usage: demo-capture MODE
 demo-capture|--out frames --from 9999|2|demo-capture:
+demo-capture|--video show.mp4 --frames 1|1|ffmpeg
 END
+  [ ! -e "$scratch/win/show.mp4" ] || fail "a video without an encoder left show.mp4"
+  ;;
+capture)
+  # PNG frames byte for byte the native ones: scene 3 from one process, then scene 9 (meshes
+  # and the depth buffer) from two jobs into the same folder, whose first frames are replaced.
+  start_server xvfb
+  native=$scratch/native
+  (cd "$DEMO_BINARY_DIR" && ./demo-capture --out "$native" --from 20.1 --frames 2 &&
+    ./demo-capture --out "$native" --from 102 --frames 6) 2>"$scratch/native.err" ||
+    fail "the native capture failed: $(cat "$scratch/native.err")"
+  run_win demo-capture --out frames --from 102 --frames 2
+  [ "$exit_code" -eq 0 ] || fail "demo-capture.exe exit code $exit_code"
+  run_win demo-capture --out frames --from 20.1 --frames 2
+  run_win demo-capture --out frames --from 102 --frames 6 --jobs 2
+  [ "$exit_code" -eq 0 ] || fail "demo-capture.exe --jobs 2 into the same folder: exit code $exit_code"
+  [ "$(ls "$scratch/win/frames")" = "$(ls "$native")" ] ||
+    fail "frames $(ls "$scratch/win/frames" | tr '\n' ' '), natively $(ls "$native" | tr '\n' ' ')"
+  for frame in "$native"/*.png; do
+    cmp -s "$frame" "$scratch/win/frames/${frame##*/}" || fail "${frame##*/} differs from Linux's"
+  done
+  ;;
+video)
+  # The frames of two jobs back through their pipes, in order, into one encoder found beside the
+  # program: the stream is the one the native program gives its encoder.
+  start_server xvfb
+  cp "${DEMO_WIN_BUILD:?}/raw-encoder.exe" "$scratch/win/ffmpeg.exe"
+  mkdir "$scratch/bin"
+  printf '#!/bin/sh\nfor last; do :; done\nexec cat >"$last"\n' >"$scratch/bin/ffmpeg"
+  chmod +x "$scratch/bin/ffmpeg"
+  (cd "$DEMO_BINARY_DIR" && PATH=$scratch/bin:$PATH ./demo-capture --video "$scratch/native.rgb" \
+    --from 102 --frames 9) 2>"$scratch/native.err" ||
+    fail "the native capture failed: $(cat "$scratch/native.err")"
+  run_win demo-capture --video show.mp4 --from 102 --frames 9 --jobs 2
+  [ "$exit_code" -eq 0 ] || fail "demo-capture.exe --video --jobs 2: exit code $exit_code"
+  [ "$(stat -c %s "$scratch/native.rgb")" -eq $((9 * 800 * 600 * 3)) ] || fail "native stream size"
+  cmp -s "$scratch/native.rgb" "$scratch/win/show.mp4" || fail "the encoder got other bytes"
+  ;;
+stop)
+  # Ctrl-C (Wine makes SIGINT the console's event) in a capture with jobs: 128 + 2 within a
+  # second, one line, nothing written, no job left.
+  start_server xvfb
+  start_win demo-capture --out frames --from 10 --seconds 60 --jobs 2
+  for _ in $(seq 200); do
+    [ "$(ls -a "$scratch/win" | grep -c '^\.demo-capture-partial-')" -gt 0 ] && break
+    sleep 0.1
+  done
+  sleep 3
+  kill -INT "$demo_pid"
+  wait_demo 2
+  [ "$exit_code" -eq 130 ] || fail "exit code $exit_code after Ctrl-C, expected 130"
+  [ "$(grep -c 'interrupted by SIGINT; nothing was written' "$scratch/stderr")" -eq 1 ] ||
+    fail "not one line saying so"
+  [ -z "$(ls -A "$scratch/win" | grep -E '^(frames|\.demo-capture-partial-)')" ] ||
+    fail "the stop left $(ls -A "$scratch/win" | grep -E '^(frames|\.demo)')"
+  sleep 0.5
+  if pgrep -f "demo-capture.exe --child" >/dev/null; then
+    fail "a job outlived the stop"
+  fi
   ;;
 *)
   fail "no case '$1'"

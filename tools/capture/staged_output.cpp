@@ -132,7 +132,8 @@ bool stageOutput(const std::string& requested, bool directory,
     out.temp = inFolder(folder, kStagePrefix + processMark() + "-XXXXXX");
     std::string reason;
     if (!(directory ? createUniqueFolder(out.temp, reason) : createUniqueFile(out.temp, reason))) {
-        error = "cannot write " + (out.merge ? "into " : "") + out.path + ": " + reason;
+        error =
+            std::string("cannot write ") + (out.merge ? "into " : "") + out.path + ": " + reason;
         return false;
     }
     return true;
