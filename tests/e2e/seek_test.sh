@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Moving the show under an X server with real key events, and demo --from:
-#   seek_test.sh from-late | pause | keys | right-past-the-end | arguments
+#   seek_test.sh from-late | pause | keys | right-past-the-end | arguments  [--window | --fit]
 # The show's own end (2:18.9 into the music) tells where it stands: started or moved near it, it
 # ends by itself within seconds; held back by a pause or a move back, it does not.
 source "$(dirname "$0")/lib.sh"
 
-# start_demo with its stdout kept too: each move says there where it landed.
+option=${2:-}
+
+# start_demo with its stdout kept too: each move says there where it landed. The case's window
+# option, if any, goes with it.
 start_seek_demo() {
-  (cd "$DEMO_BINARY_DIR" && exec env SDL_AUDIODRIVER=dummy "$demo" "$@") \
+  (cd "$DEMO_BINARY_DIR" && exec env SDL_AUDIODRIVER=dummy "$demo" $option "$@") \
     >"$scratch/stdout" 2>"$scratch/stderr" &
   demo_pid=$!
 }
@@ -49,6 +52,7 @@ pause)
   xdotool key space
   sleep 0.5
   first=$(picture)
+  [ "$(sort -u <<<"$first")" != "0 0 0" ] || fail "no picture to hold: $first"
   # Paused, the music's end does not come and the picture stands still.
   still_runs 5
   [ "$(picture)" = "$first" ] || fail "the picture moved while paused"
