@@ -94,11 +94,6 @@ void startFrameClock() {
     timing.wanted = std::getenv("DEMO_TIMING") != nullptr;
 }
 
-float frameStepFor(uint32_t previousMs, uint32_t nowMs) {
-    const int32_t elapsed = static_cast<int32_t>(nowMs - previousMs);
-    return static_cast<float>(elapsed) * 0.013333334f;
-}
-
 bool framePass() {
     const uint32_t now = timeSources.clockMs();
     frameStep = frameStepFor(lastFrameTime, now);

@@ -33,7 +33,6 @@ void startFrameClock();
 LoopPass runLoopPass();
 // Clock, draw, present, exit test, timeline. True when this pass ran shutdownDemo.
 bool framePass();
-float frameStepFor(uint32_t previousMs, uint32_t nowMs);  // differences modulo 2^32
 void shutdownDemo();  // releaseShow, the pointer, then the close request; runs once
 void releaseShow();   // the music and the meshes; safe when nothing was loaded, and twice
 void endDemo();       // the last step of every way out of a demo: releaseShow, shutdownPlatform

@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         endDemo();
         return 1;
     }
-    startCountingFrames();
+    startCountingFrames(kSceneCount);
     if (startFrame >= 0 && !startupFailed) startPlayerAt(startFrame);
     runOnAnimationFrames(showPass);
     return 0;

@@ -13,7 +13,6 @@
 #include "render/frame_state.h"
 #include "render/mesh_draw.h"
 #include "render/scene.h"
-#include "shell/loop.h"
 #include "shell/time_sources.h"
 #include "shell/timeline.h"
 #include "shell/virtual_clock.h"

@@ -9,3 +9,8 @@ static uint32_t livePlaybackPosition() {
 }
 
 TimeSources timeSources = {clockMs, presentFrame, livePlaybackPosition};
+
+float frameStepFor(uint32_t previousMs, uint32_t nowMs) {
+    const int32_t elapsed = static_cast<int32_t>(nowMs - previousMs);
+    return static_cast<float>(elapsed) * 0.013333334f;
+}

@@ -13,3 +13,7 @@ struct TimeSources {
 
 // Live: the system clock, the window's buffer swap and the music stream's position.
 extern TimeSources timeSources;
+
+// frameStep for a frame between two readings of clockMs, in units of 75 ms; differences modulo
+// 2^32. The live loop and the run-up of a seek step the show with it.
+float frameStepFor(uint32_t previousMs, uint32_t nowMs);

@@ -2,9 +2,10 @@
 // and what the GL layer sent to WebGL for them. Main thread (the page's only one).
 #include <emscripten.h>
 
+#include <vector>
+
 #include "gles2/layer.h"
 #include "platform/web/page.h"
-#include "render/frame_state.h"
 
 namespace {
 
@@ -12,13 +13,14 @@ struct SceneFigures {
     double frames, heardBytes, draws, uploadBytes, largestUpload;
 };
 
-SceneFigures figures[kSceneCount + 1];
+std::vector<SceneFigures> figures;  // by scene number; [0] unused
 LayerCounts lastCounts;
 uint32_t lastHeard;
 
 }  // namespace
 
-void startCountingFrames() {
+void startCountingFrames(int sceneCount) {
+    figures.assign(static_cast<size_t>(sceneCount) + 1, SceneFigures{});
     readLayerCounts(lastCounts);  // the start-up's pictures are not a frame's
     lastHeard = 0;
 }
@@ -26,8 +28,8 @@ void startCountingFrames() {
 void countShownFrame(int scene, uint32_t heardBytes) {
     LayerCounts counts;
     readLayerCounts(counts);
-    if (scene >= 1 && scene <= kSceneCount) {
-        SceneFigures& f = figures[scene];
+    if (scene >= 1 && static_cast<size_t>(scene) < figures.size()) {
+        SceneFigures& f = figures[static_cast<size_t>(scene)];
         const double upload = static_cast<double>(counts.uploadBytes - lastCounts.uploadBytes);
         f.frames += 1;
         // The pass that ends the show reads the position after the music was released.
@@ -43,8 +45,9 @@ void countShownFrame(int scene, uint32_t heardBytes) {
 // which: 0 frames, 1 bytes of music heard while they were drawn, 2 draw calls, 3 bytes uploaded,
 // 4 the largest upload of one frame.
 extern "C" EMSCRIPTEN_KEEPALIVE double pageSceneFigure(int scene, int which) {
-    if (scene < 1 || scene > kSceneCount || which < 0 || which > 4) return 0.0;
-    const SceneFigures& f = figures[scene];
+    if (scene < 1 || static_cast<size_t>(scene) >= figures.size() || which < 0 || which > 4)
+        return 0.0;
+    const SceneFigures& f = figures[static_cast<size_t>(scene)];
     const double values[] = {f.frames, f.heardBytes, f.draws, f.uploadBytes, f.largestUpload};
     return values[which];
 }

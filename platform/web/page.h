@@ -12,8 +12,8 @@ void publishPlaybackPosition(uint32_t (*position)());
 void reportFrameShown(int frame);  // the deterministic mode has drawn its frame
 void reportShowEnded();            // Escape or the end: the page offers to play again
 // For the bench: once the show has started, then after each of its frames with the scene it drew
-// and the music heard by then.
-void startCountingFrames();
+// and the music heard by then; scenes 1 .. sceneCount are counted.
+void startCountingFrames(int sceneCount);
 void countShownFrame(int scene, uint32_t heardBytes);
 // Paused at that many seconds into the music (the page shows it in its address, #t=72.4), or
 // going on (the address loses it).
