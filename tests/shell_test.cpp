@@ -250,7 +250,18 @@ static void countPresent() {
     ++presentedFrames;
 }
 
-using FramePass = GlContextTest;
+// Each frame-pass case starts a show afresh: no end passed, no Escape seen, whatever cases ran
+// before it in this process.
+class FramePass : public GlContextTest {
+protected:
+    void SetUp() override {
+        GlContextTest::SetUp();
+        rewindShow();
+        escapePressed = false;
+        keyDown[27] = 0;
+        presentedFrames = 0;
+    }
+};
 
 // Frames are slow on a software renderer: a tap of Escape whose press and release are both
 // taken before the next frame pass must still end the show after that frame.
