@@ -6,6 +6,7 @@
 #include <thread>
 
 int usableProcessors() {
+    if (const int setting = processorsSetting()) return setting;
 #if defined(__linux__)
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)

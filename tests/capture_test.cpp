@@ -26,6 +26,7 @@
 #include "build_dirs.h"
 #include "mp3_fixture.h"
 #include "platform/process_mark.h"
+#include "platform/processors.h"
 #include "render/frame_state.h"
 #include "scratch_dir.h"
 #include "shell/loop.h"
@@ -230,6 +231,9 @@ protected:
         }
         binary = fs::path(kBinaryDir) / "demo-capture";
         ASSERT_TRUE(fs::exists(binary)) << binary << " is missing: build the demo-capture target";
+        // The cases ask for 3 jobs at most, but those that are meant to be cut: on a machine
+        // with fewer processors the capture is told of 3, so that it runs them on any machine.
+        if (usableProcessors() < 3) setenv("DEMO_PROCESSORS", "3", 1);
     }
 
     // Exit status; stderr goes to err.
@@ -676,8 +680,9 @@ TEST_F(CaptureRun, StopSignalsEndEveryModeCleanly) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
         const std::string name = std::string("SIG") + sigabbrev_np(c.signal);
-        // Before the message, a machine with fewer cores than the jobs asked for is told how
-        // many it gets, and a slow one may have shown a progress line; each ends in a newline.
+        // Before the message, a capture cut to fewer jobs than asked for (by the memory) says
+        // how many it runs, and a slow machine may have shown a progress line; each ends in a
+        // newline.
         std::string said = readText(dir / "err.txt");
         const size_t lineStart = said.rfind('\n', said.empty() ? 0 : said.size() - 2);
         std::string before = lineStart == std::string::npos ? "" : said.substr(0, lineStart + 1);
