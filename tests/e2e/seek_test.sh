@@ -50,8 +50,16 @@ pause)
   start_seek_demo --from 136
   wait_line "^demo: at 2:16.0, " 60
   xdotool key space
-  sleep 0.5
+  # The pause holds from the first frame after the key, which a loaded machine may show late:
+  # the held picture is the one that two looks half a second apart agree on.
   first=$(picture)
+  for _ in $(seq 20); do
+    sleep 0.5
+    next=$(picture)
+    [ "$next" = "$first" ] && break
+    first=$next
+  done
+  [ "$next" = "$first" ] || fail "the picture did not stand still within 10 s of the pause"
   [ "$(sort -u <<<"$first")" != "0 0 0" ] || fail "no picture to hold: $first"
   # Paused, the music's end does not come and the picture stands still.
   still_runs 5
