@@ -51,8 +51,11 @@ start_server() {
             >"$scratch/server.log" 2>&1 & ;;
   esac
   server_pid=$!
-  for _ in $(seq 100); do
+  # A server tries display numbers until one is free (other tests hold theirs), which takes a
+  # loaded machine a while: wait while it lives, up to a bound that only catches a hang.
+  for _ in $(seq 600); do
     [ -s "$scratch/display" ] && break
+    kill -0 "$server_pid" 2>/dev/null || break
     sleep 0.1
   done
   [ -s "$scratch/display" ] || fail "the $kind server did not start: $(cat "$scratch/server.log")"
