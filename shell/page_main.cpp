@@ -3,6 +3,8 @@
 // with --from TIME, from that moment; or, with --frame N, the virtual clock at 60 fps up to
 // frame N, which is drawn and left on the canvas (at --size WxH, the show scaled into it as
 // demo-capture --size draws it).
+#include <emscripten.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "shell/run_up.h"
 #include "shell/show_run.h"
 #include "shell/time_sources.h"
+#include "shell/timeline.h"
 #include "shell/window.h"
 
 constexpr int kFrameModeFps = 60;
@@ -29,8 +32,72 @@ constexpr uint32_t kCatchUpSliceMs = 50;
 
 static int wantedFrame;
 
+// A frame reaches the screen only after it has been drawn, and the browser shows it a refresh or
+// two after that; in software rendering a frame takes a good part of a second. So the timeline
+// reads the music as it will be heard when the frame it picks the scene for is on the screen:
+// a scene's first frame is then seen about on the beat rather than one or two slow frames late.
+// The threshold is crossed at a point spread evenly over the frame before, so the lead is one
+// and a half mean frames, and the browser's refreshes.
+constexpr uint32_t kBrowserShowsAfterMs = 33;
+constexpr uint32_t kMaxFrameMs = 400;  // a longer pause (a hidden tab) does not move the lead
+
+static uint32_t (*heardPosition)();  // the live source: what has been heard
+static uint32_t lastFrameStartMs;
+static float meanFrameMs;
+static uint32_t leadBytes;
+
+// What has been heard: what the page's script and bench read as _pagePlaybackPosition.
 static uint32_t timelinePosition() {
-    return timeSources.playbackPosition();
+    return heardPosition ? heardPosition() : timeSources.playbackPosition();
+}
+
+static uint32_t positionWhenShown() {
+    return heardPosition() + leadBytes;
+}
+
+// What the timeline reads, for the tests.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t pageTimelinePosition() {
+    return heardPosition ? positionWhenShown() : timelinePosition();
+}
+
+static void timeShownFrame() {
+    // Paused, moving to another moment or not yet started, the music stands: no lead then.
+    static uint32_t lastHeardPosition;
+    const uint32_t heard = heardPosition();
+    const bool standing = heard == lastHeardPosition;
+    lastHeardPosition = heard;
+    const uint32_t now = clockMs();
+    const uint32_t frameMs = now - lastFrameStartMs;
+    lastFrameStartMs = now;
+    if (standing) {
+        leadBytes = 0;
+        return;
+    }
+    if (frameMs > kMaxFrameMs) return;
+    meanFrameMs += (static_cast<float>(frameMs) - meanFrameMs) * 0.25f;
+    const float leadMs = 1.5f * meanFrameMs + kBrowserShowsAfterMs;
+    leadBytes = static_cast<uint32_t>(leadMs * byteRateOf(musicSoundFormat()) / 1000.0f) /
+                sampleFrameBytesOf(musicSoundFormat()) * sampleFrameBytesOf(musicSoundFormat());
+}
+
+// For the bench: a frame of a scene other than the last frame's is the first of a scene change;
+// how far the music heard had gone past the row that brought that scene in, nearest to now.
+static void countChange(int scene, uint32_t heardBytes) {
+    static int lastScene;
+    const bool changed = lastScene != 0 && scene != lastScene;
+    lastScene = scene;
+    if (!changed) return;
+    const TimelineRow* nearest = nullptr;
+    for (const TimelineRow& row : sceneTimeline) {
+        if (row.scene != scene) continue;
+        const auto distance = [&](const TimelineRow& r) {
+            return std::llabs(int64_t{r.position} - int64_t{heardBytes});
+        };
+        if (!nearest || distance(row) < distance(*nearest)) nearest = &row;
+    }
+    if (!nearest) return;
+    countSceneChange(scene, (static_cast<double>(heardBytes) - nearest->position) * 1000.0 /
+                                byteRateOf(musicSoundFormat()));
 }
 
 // The native loop's passes for one animation frame: the waiting messages, then one frame pass.
@@ -42,6 +109,8 @@ static bool showPass() {
                 continue;
             case LoopPass::Frame:
                 countShownFrame(scene, timelinePosition());
+                countChange(scene, timelinePosition());
+                timeShownFrame();
                 return true;
             case LoopPass::Quit:
                 endDemo();
@@ -142,10 +211,15 @@ int main(int argc, char** argv) {
         if (startFrame < 0) return 1;
     }
     setPauseListener(reportPause);
+    // --no-lead: the timeline reads what has been heard, as natively (for the bench's comparison).
+    const bool lead = !(argc == 2 && std::strcmp(argv[1], "--no-lead") == 0);
     if (!startDemo("OpenGL demo", kShowWidth, kShowHeight, 1)) {
         endDemo();
         return 1;
     }
+    heardPosition = timeSources.playbackPosition;
+    if (lead) timeSources.playbackPosition = positionWhenShown;
+    lastFrameStartMs = clockMs();
     startCountingFrames(kSceneCount);
     if (startFrame >= 0 && !startupFailed) startPlayerAt(startFrame);
     runOnAnimationFrames(showPass);

@@ -1,7 +1,7 @@
 // The sound output of platform/audio.h in a web page, over Web Audio. The page has one thread, so
 // the fill routine runs on it too: a timer asks for PCM in chunks a little ahead of what is heard,
 // and each chunk is scheduled right after the one before it. What is heard is read from the
-// AudioContext's clock less its output latency, against the table of scheduled chunks.
+// AudioContext's output timestamp, against the table of scheduled chunks.
 #include "platform/audio.h"
 
 #include <emscripten.h>
@@ -79,10 +79,26 @@ EM_JS(int, webAudioWantsMore, (), {
     return audio.end - audio.ctx.currentTime < 0.5 ? 1 : 0;
 });
 
+// The context time of the sample the listener hears now. getOutputTimestamp pairs the context time
+// of the sample leaving the device with the moment it does so, which takes in every delay the
+// browser knows of; outputLatency alone leaves out the context's own buffering (baseLatency). The
+// latency this makes is kept for the console (demo.webAudio.latency, in seconds).
+EM_JS(double, webAudioHeardTime, (), {
+    const ctx = Module.webAudio.ctx;
+    const stamp = ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : null;
+    let heard;
+    if (stamp && stamp.contextTime > 0 && stamp.performanceTime > 0) {
+        heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+    } else {
+        heard = ctx.currentTime - (ctx.baseLatency || 0) - (ctx.outputLatency || 0);
+    }
+    Module.webAudio.latency = ctx.currentTime - heard;
+    return heard;
+});
+
 // Bytes of the queued PCM that have reached the listener, modulo 2^32.
-EM_JS(uint32_t, webAudioHeardBytes, (), {
+EM_JS(uint32_t, webAudioHeardBytes, (double heard), {
     const audio = Module.webAudio;
-    const heard = audio.ctx.currentTime - (audio.ctx.outputLatency || 0);
     let bytes = audio.base;  // until the first chunk since the start or a drop is heard
     for (let i = audio.chunks.length - 1; i >= 0; --i) {
         const chunk = audio.chunks[i];
@@ -184,7 +200,7 @@ const char* audioDriverName() {
 
 uint32_t heardAudioBytes(uint32_t fedBytes) {
     if (!output.started) return 0;
-    const uint32_t heard = webAudioHeardBytes();
+    const uint32_t heard = webAudioHeardBytes(webAudioHeardTime());
     // Both count the same chunks from the same start; the fill's count never trails.
     return heard < fedBytes ? heard : fedBytes;
 }

@@ -1,5 +1,6 @@
 // What the page's bench reads of the frames shown, per scene: how many, over how much heard music,
-// and what the GL layer sent to WebGL for them. Main thread (the page's only one).
+// and what the GL layer sent to WebGL for them; and per scene change, how the first frame of the
+// new scene stood against the music. Main thread (the page's only one).
 #include <emscripten.h>
 
 #include <vector>
@@ -17,12 +18,23 @@ std::vector<SceneFigures> figures;  // by scene number; [0] unused
 LayerCounts lastCounts;
 uint32_t lastHeard;
 
+struct SceneChange {
+    int scene;
+    double msPastRow;
+};
+std::vector<SceneChange> changes;
+
 }  // namespace
 
 void startCountingFrames(int sceneCount) {
     figures.assign(static_cast<size_t>(sceneCount) + 1, SceneFigures{});
     readLayerCounts(lastCounts);  // the start-up's pictures are not a frame's
     lastHeard = 0;
+    changes.clear();
+}
+
+void countSceneChange(int scene, double msPastRow) {
+    changes.push_back({scene, msPastRow});
 }
 
 void countShownFrame(int scene, uint32_t heardBytes) {
@@ -50,4 +62,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE double pageSceneFigure(int scene, int which) {
     const SceneFigures& f = figures[static_cast<size_t>(scene)];
     const double values[] = {f.frames, f.heardBytes, f.draws, f.uploadBytes, f.largestUpload};
     return values[which];
+}
+
+// pageChangeFigure(-1, 0) is the count of scene changes seen; (i, 0) the scene change i brought
+// in, (i, 1) its ms as countSceneChange was told.
+extern "C" EMSCRIPTEN_KEEPALIVE double pageChangeFigure(int change, int which) {
+    if (change < 0) return static_cast<double>(changes.size());
+    if (static_cast<size_t>(change) >= changes.size()) return 0.0;
+    const SceneChange& c = changes[static_cast<size_t>(change)];
+    return which == 0 ? c.scene : c.msPastRow;
 }

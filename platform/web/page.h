@@ -15,6 +15,9 @@ void reportShowEnded();            // Escape or the end: the page offers to play
 // and the music heard by then; scenes 1 .. sceneCount are counted.
 void startCountingFrames(int sceneCount);
 void countShownFrame(int scene, uint32_t heardBytes);
+// The first frame of a new scene was handed to the browser when the music heard had gone this far
+// past the timeline's row that brought the scene in (below 0: not yet there).
+void countSceneChange(int scene, double msPastRow);
 // Paused at that many seconds into the music (the page shows it in its address, #t=72.4), or
 // going on (the address loses it).
 void reportPause(bool paused, double seconds);

@@ -137,7 +137,9 @@
     if (!audioContext) audioContext = new AudioContext();
     audioContext.resume();
     const t = startTime();
-    run(t === null ? [] : ['--from', t]);
+    // ?lead=0: the timeline reads what has been heard, without the lead of a frame being shown
+    // (for the bench's comparison; from the start only).
+    run(params.get('lead') === '0' ? ['--no-lead'] : t === null ? [] : ['--from', t]);
   }
 
   // In full screen the canvas's drawing buffer is the screen's device pixels and the program

@@ -2,7 +2,9 @@
 // whole show played as a viewer plays it, frames counted per 10 s of heard music, and per scene
 // the frame rate, the draw calls and the bytes the GL layer uploaded a frame. Prints key: value
 // lines; compare with native `build/demo-capture --bench` (the GLES 2 build's prints the same
-// per-scene keys). Run: node bench.mjs
+// per-scene keys). And per scene change, how far the music had gone past the change when the new
+// scene's first frame was handed to the browser (cut_ms_*; the browser shows it a refresh or two
+// later). Run: node bench.mjs [--no-lead] (the timeline without its lead, as natively).
 import { launchChromium, openPage, serve } from './browser.mjs';
 
 const site = await serve();
@@ -16,7 +18,8 @@ await page.evaluateOnNewDocument(() => {
     callback(time);
   });
 });
-await page.goto(site.url + 'index.html');
+const noLead = process.argv.includes('--no-lead');
+await page.goto(site.url + (noLead ? 'index.html?lead=0' : 'index.html'));
 await page.waitForFunction(() => !document.getElementById('play').disabled);
 await page.click('#play');
 await page.waitForFunction(async () => (await window.demo)._pagePlaybackPosition() > 0);
@@ -56,5 +59,21 @@ scenes.forEach(([frames, heardBytes, draws, uploadBytes, largestUpload], index) 
   console.log(`${scene}_upload_bytes: ${Math.round(uploadBytes / frames)}`);
   console.log(`${scene}_upload_bytes_largest: ${largestUpload}`);
 });
+const cuts = await page.evaluate(async () => {
+  const program = await window.demo;
+  if (!program._pageChangeFigure) return [];
+  const list = [];
+  for (let i = 0; i < program._pageChangeFigure(-1, 0); ++i) list.push(program._pageChangeFigure(i, 1));
+  return list;
+});
+if (cuts.length > 0) {
+  const sorted = [...cuts].sort((a, b) => a - b);
+  const mean = cuts.reduce((a, b) => a + b, 0) / cuts.length;
+  const sd = Math.sqrt(cuts.reduce((a, b) => a + (b - mean) ** 2, 0) / cuts.length);
+  console.log(`cut_ms_each: ${cuts.map((ms) => ms.toFixed(0)).join(' ')}`);
+  console.log(`cut_ms_median: ${sorted[Math.floor(sorted.length / 2)].toFixed(0)}`);
+  console.log(`cut_ms_sd: ${sd.toFixed(0)}`);
+  console.log(`cut_ms_range: ${sorted[0].toFixed(0)} to ${sorted[sorted.length - 1].toFixed(0)}`);
+}
 await browser.close();
 site.close();

@@ -66,13 +66,16 @@ function watchAudio(page) {
   });
 }
 
-// In one task: the position the timeline reads, and the time of the context's clock heard now.
+// In one task: the position heard and the one the timeline reads, and the time of the context's
+// clock heard now: the sample its output timestamp says is leaving the device, moved on to now.
 const readClocks = async () => {
   const program = await window.demo;
   const context = window.audioContextsMade[0];
+  const stamp = context.getOutputTimestamp();
   return {
     position: program._pagePlaybackPosition(),
-    heard: context.currentTime - (context.outputLatency || 0),
+    timeline: program._pageTimelinePosition(),
+    heard: stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000,
     firstSoundAt: window.firstSoundAt,
   };
 };
@@ -92,15 +95,19 @@ describe('the show on the page', () => {
     await page.waitForFunction(visible('#start') + ' === false');
     await page.waitForFunction(async () => (await window.demo)._pagePlaybackPosition() > 0,
                                { timeout: 10000 });
-    // 44,100 Hz 16-bit stereo: 176,400 bytes a second. What the timeline reads is what has been
-    // heard since the first sound began, to the sample: not what was decoded ahead of it, and
-    // not what the context has rendered but the device not yet played out.
+    // 44,100 Hz 16-bit stereo: 176,400 bytes a second. The position is what has been heard since
+    // the first sound began, to the sample: not what was decoded ahead of it, and not what the
+    // context has rendered but the device not yet played out. The timeline reads ahead of it by
+    // what will be heard before the frame it picks a scene for is shown: more than the browser's
+    // refreshes, less than a second.
     for (let i = 0; i < 4; ++i) {
       const clocks = await page.evaluate(readClocks);
       const playedFor = clocks.heard - clocks.firstSoundAt;
       assert.ok(Math.abs(clocks.position / 176400 - playedFor) < 0.001,
                 `position ${clocks.position} bytes (${(clocks.position / 176400).toFixed(4)} s) ` +
                 `after ${playedFor.toFixed(4)} s heard`);
+      const lead = (clocks.timeline - clocks.position) / 176400;
+      if (i > 0) assert.ok(lead > 0.033 && lead < 1, `the timeline reads ${lead.toFixed(3)} s ahead`);
       await new Promise((resolve) => setTimeout(resolve, 300));
     }
     assert.ok((await canvasBrightness(page)) > 3, 'the show draws');
