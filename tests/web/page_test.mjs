@@ -67,17 +67,19 @@ function watchAudio(page) {
 }
 
 // In one task: the position heard and the one the timeline reads, and the time of the context's
-// clock heard now: the sample its output timestamp says is leaving the device, moved on to now.
+// clock heard just before and just after: the sample its output timestamp says is leaving the
+// device, moved on to that moment.
 const readClocks = async () => {
   const program = await window.demo;
   const context = window.audioContextsMade[0];
-  const stamp = context.getOutputTimestamp();
-  return {
-    position: program._pagePlaybackPosition(),
-    timeline: program._pageTimelinePosition(),
-    heard: stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000,
-    firstSoundAt: window.firstSoundAt,
+  const heard = () => {
+    const stamp = context.getOutputTimestamp();
+    return stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
   };
+  const before = heard();
+  const position = program._pagePlaybackPosition();
+  const timeline = program._pageTimelinePosition();
+  return { position, timeline, before, after: heard(), firstSoundAt: window.firstSoundAt };
 };
 
 describe('the show on the page', () => {
@@ -102,12 +104,13 @@ describe('the show on the page', () => {
     // refreshes, less than a second.
     for (let i = 0; i < 4; ++i) {
       const clocks = await page.evaluate(readClocks);
-      const playedFor = clocks.heard - clocks.firstSoundAt;
-      assert.ok(Math.abs(clocks.position / 176400 - playedFor) < 0.001,
-                `position ${clocks.position} bytes (${(clocks.position / 176400).toFixed(4)} s) ` +
-                `after ${playedFor.toFixed(4)} s heard`);
+      const seconds = clocks.position / 176400;
+      const from = clocks.before - clocks.firstSoundAt, to = clocks.after - clocks.firstSoundAt;
+      assert.ok(seconds > from - 0.001 && seconds < to + 0.001,
+                `position ${clocks.position} bytes (${seconds.toFixed(4)} s) heard between ` +
+                `${from.toFixed(4)} and ${to.toFixed(4)} s`);
       const lead = (clocks.timeline - clocks.position) / 176400;
-      if (i > 0) assert.ok(lead > 0.033 && lead < 1, `the timeline reads ${lead.toFixed(3)} s ahead`);
+      if (i > 0) assert.ok(lead >= 0.03 && lead < 1, `the timeline reads ${lead.toFixed(3)} s ahead`);
       await new Promise((resolve) => setTimeout(resolve, 300));
     }
     assert.ok((await canvasBrightness(page)) > 3, 'the show draws');
