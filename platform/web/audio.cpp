@@ -89,7 +89,8 @@ EM_JS(double, webAudioHeardTime, (), {
     let heard;
     if (stamp && stamp.contextTime > 0 && stamp.performanceTime > 0) {
         // Moved on to now while the context plays; a suspended one (a pause) stands still.
-        const since = ctx.state === "running" ? (performance.now() - stamp.performanceTime) / 1000 : 0;
+        const running = ctx.state == "running";
+        const since = running ? (performance.now() - stamp.performanceTime) / 1000 : 0;
         heard = Math.min(stamp.contextTime + since, ctx.currentTime);
     } else {
         heard = ctx.currentTime - (ctx.baseLatency || 0) - (ctx.outputLatency || 0);
