@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows programs (scripts/windows, in DEMO_WIN_DIR) run under Wine on an X server of the
 # test's own, beside the native build in DEMO_BINARY_DIR:
-#   wine_test.sh show | missing-file | arguments | capture | video | stop
+#   wine_test.sh show | unswitched | missing-file | arguments | capture | video | stop
 # Wine runs in a private prefix made once outside the clone (DEMO_WINE_PREFIX); the tests share
 # it one at a time (ctest's lock), and each ends with every process of that prefix gone.
 source "$(dirname "$0")/lib.sh"
@@ -54,6 +54,19 @@ show)
   start_win demo
   expect_show_runs
   [ "$(screen_size)" = "1024x768" ] || fail "screen left at $(screen_size) after Escape"
+  ;;
+unswitched)
+  # --window and --fit leave the mode alone; the window manager's close ends either with exit 0.
+  start_server xorg
+  for option in --window --fit; do
+    start_win demo "$option"
+    window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "$option: no window"
+    sleep 1
+    [ "$(screen_size)" = "1024x768" ] || fail "$option switched the screen to $(screen_size)"
+    "$xprobe" close "$window"
+    wait_demo 10
+    [ "$exit_code" -eq 0 ] || fail "$option: exit code $exit_code after the window manager's close"
+  done
   ;;
 missing-file)
   start_server xorg
@@ -122,7 +135,7 @@ video)
   ;;
 stop)
   # Ctrl-C (Wine makes SIGINT the console's event) in a capture with jobs: 128 + 2 at once,
-  # one line, nothing written, no job left.
+  # one line, nothing written, no job left; and no job left after a SIGKILL either.
   start_server xvfb
   start_win demo-capture --out frames --from 10 --seconds 60 --jobs 2
   for _ in $(seq 200); do
@@ -143,6 +156,23 @@ stop)
   sleep 0.5
   if pgrep -f "demo-capture.exe --child" >/dev/null; then
     fail "a job outlived the stop"
+  fi
+  # Killed outright, it runs no handler: its job object closes with it, and the jobs end too.
+  start_win demo-capture --out frames --from 10 --seconds 60 --jobs 2
+  for _ in $(seq 200); do
+    [ "$(pgrep -fc 'demo-capture.exe --child')" -eq 2 ] && break
+    sleep 0.1
+  done
+  [ "$(pgrep -fc 'demo-capture.exe --child')" -eq 2 ] || fail "the two jobs did not start"
+  kill -9 "$demo_pid"
+  wait "$demo_pid" 2>/dev/null || true
+  demo_pid=
+  for _ in $(seq 20); do
+    pgrep -f "demo-capture.exe --child" >/dev/null || break
+    sleep 0.1
+  done
+  if pgrep -f "demo-capture.exe --child" >/dev/null; then
+    fail "a job outlived its parent's death"
   fi
   ;;
 *)
