@@ -174,6 +174,12 @@ stop)
   if pgrep -f "demo-capture.exe --child" >/dev/null; then
     fail "a job outlived its parent's death"
   fi
+  # What the killed run left is the next run's to remove, once its owner is known to be gone.
+  ls -A "$scratch/win" | grep -q '^\.demo-capture-partial-' || fail "the killed run left no stage"
+  run_win demo-capture --out frames --from 10 --frames 1
+  [ "$exit_code" -eq 0 ] || fail "the run after the kill: exit code $exit_code"
+  grep -q 'left by a run that was killed' "$scratch/stderr" || fail "no line on the removed stage"
+  [ -z "$(ls -A "$scratch/win" | grep '^\.demo-capture-partial-')" ] || fail "a stage is left"
   ;;
 *)
   fail "no case '$1'"
