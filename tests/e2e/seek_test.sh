@@ -50,16 +50,19 @@ pause)
   start_seek_demo --from 136
   wait_line "^demo: at 2:16.0, " 60
   xdotool key space
-  # The pause holds from the first frame after the key, which a loaded machine may show late:
-  # the held picture is the one that two looks half a second apart agree on.
+  # The pause holds from the first pass after the key, which a loaded machine may reach late
+  # (and may take more than half a second over a frame before it): the held picture is the one
+  # that looks half a second apart agree on for 2 s.
   first=$(picture)
-  for _ in $(seq 20); do
+  agreed=0
+  for _ in $(seq 40); do
     sleep 0.5
     next=$(picture)
-    [ "$next" = "$first" ] && break
+    if [ "$next" = "$first" ]; then agreed=$((agreed + 1)); else agreed=0; fi
     first=$next
+    [ $agreed -ge 4 ] && break
   done
-  [ "$next" = "$first" ] || fail "the picture did not stand still within 10 s of the pause"
+  [ $agreed -ge 4 ] || fail "the picture did not stand still within 20 s of the pause"
   [ "$(sort -u <<<"$first")" != "0 0 0" ] || fail "no picture to hold: $first"
   # Paused, the music's end does not come and the picture stands still.
   still_runs 5
