@@ -36,7 +36,6 @@ list(REMOVE_ITEM WIN_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/processors.cpp
   ${CMAKE_SOURCE_DIR}/platform/offscreen.cpp
   ${CMAKE_SOURCE_DIR}/platform/gl_current.cpp
-  ${CMAKE_SOURCE_DIR}/platform/x11_watch.cpp
   ${CMAKE_SOURCE_DIR}/platform/gl_binding_gles2.cpp
   ${CMAKE_SOURCE_DIR}/assets/scaled_upload_layer.cpp)
 # GLU's arithmetic: the texture loader runs its mip-map levels on its decoder threads, and it is
