@@ -330,7 +330,9 @@ TEST_F(CaptureRun, FramesAreByteIdenticalAcrossRunsStartsAndJobs) {
 // One process and its jobs reach their spans without drawing the frames before them; every span
 // must come out as the show's own run-up draws it (--full-run-up): one across the change from
 // scene 6 to the towers of scene 1, one that starts on a scene's first frame, and the last
-// second of the show.
+// second of the show. The two deep spans are drawn small, so that their drawn run-ups (most of
+// the show) cost little on a machine of two cores: what a run-up carries does not depend on the
+// size, and the shallow span holds the show's own size.
 TEST_F(CaptureRun, SpansReachedWithoutDrawingMatchTheFullRunUp) {
     ShowPlan plan;
     planShow(60, kDefaultSoundFormat, plan);  // the binary's plan: no soundtrack here
@@ -349,9 +351,9 @@ TEST_F(CaptureRun, SpansReachedWithoutDrawingMatchTheFullRunUp) {
         std::string span;
         std::string first, last;  // the names the span must hold first and last
     } cases[] = {
-        {"--from 72.5 --frames 24", "004351.png", "004374.png"},
+        {"--from 72.5 --frames 24 --size 200x150", "004351.png", "004374.png"},
         {std::string("--from ") + fromThreshold + " --frames 12", firstName, ""},
-        {std::string("--from ") + lastSecond + " --seconds 1", "", lastName},
+        {std::string("--from ") + lastSecond + " --seconds 1 --size 200x150", "", lastName},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.span);
