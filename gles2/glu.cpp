@@ -3,8 +3,8 @@
 #include <GL/glu.h>
 
 #include "gles2/glu_math.h"
+#include "gles2/glu_mipmaps.h"
 #include "gles2/layer.h"
-#include "gles2/mip_levels.h"
 
 void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
     double m[16];
@@ -17,20 +17,7 @@ void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFa
 
 GLint gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint height, GLenum format,
                         GLenum type, const void* data) {
-    if (width < 1 || height < 1 || components != 3) return static_cast<GLint>(GLU_INVALID_VALUE);
-    if (target != GL_TEXTURE_2D || format != GL_RGB || type != GL_UNSIGNED_BYTE) {
-        return static_cast<GLint>(GLU_INVALID_ENUM);
-    }
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    const std::vector<MipLevel> levels =
-        buildMipLevels(width, height, static_cast<const uint8_t*>(data), maxSize);
-    for (size_t level = 0; level < levels.size(); ++level) {
-        const MipLevel& l = levels[level];
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 3, l.width, l.height, 0, GL_RGB,
-                     GL_UNSIGNED_BYTE, l.rgb.data());
-    }
-    return 0;
+    return buildRgbMipmaps(target, components, width, height, format, type, data);
 }
 
 const GLubyte* gluErrorString(GLenum error) {

@@ -40,7 +40,8 @@ list(REMOVE_ITEM WIN_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/assets/scaled_upload_layer.cpp)
 # GLU's arithmetic: the texture loader runs its mip-map levels on its decoder threads, and it is
 # the GLU of the Windows build (platform/windows/glu.cpp).
-add_library(demo_core STATIC ${WIN_CORE_SOURCES} gles2/mip_levels.cpp gles2/glu_math.cpp)
+add_library(demo_core STATIC ${WIN_CORE_SOURCES} gles2/mip_levels.cpp gles2/glu_math.cpp
+  gles2/glu_mipmaps.cpp)
 target_include_directories(demo_core PUBLIC ${CMAKE_SOURCE_DIR})
 # The kit lies beside the programs in the zip.
 target_compile_definitions(demo_core PRIVATE DEMO_DATA_FROM_PROGRAM="data")
