@@ -640,6 +640,7 @@ static void waitUntilUnderWay(pid_t capture, const fs::path& dir, const std::str
 // written. The binary runs in a process group of its own, so that any process it leaves shows.
 TEST_F(CaptureRun, StopSignalsEndEveryModeCleanly) {
     makeSoundtrack(60.0);
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     const struct {
         std::vector<std::string> args;
         const char* waitFor;
@@ -694,12 +695,24 @@ TEST_F(CaptureRun, StopSignalsEndEveryModeCleanly) {
             before.rfind("demo-capture: --jobs " + c.args[3] + ": using ", 0) == 0)
             before.erase(0, before.find('\n') + 1);
         EXPECT_TRUE(before.empty() || before.rfind("\rframe ", 0) == 0) << before;
-        errno = 0;
-        EXPECT_EQ(kill(-capture, 0), -1) << "a process of the capture is left";
-        EXPECT_EQ(errno, ESRCH);
+        // Every job is reaped by the capture before it exits. In a sanitizer build a job stopped
+        // by SIGKILL during its leak check leaves the checker's tracer, a task of its own that
+        // dies by its parent-death signal a moment later: orphans come to this process, which
+        // reaps them, and only a process still there after a bound that only catches one that
+        // stays is left.
+        bool groupGone = false;
+        for (int i = 0; i < 300 && !groupGone; ++i) {
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            errno = 0;
+            groupGone = kill(-capture, 0) == -1 && errno == ESRCH;
+            if (!groupGone) usleep(10000);
+        }
+        EXPECT_TRUE(groupGone) << "a process of the capture is left 3 s after it ended";
         EXPECT_EQ(leftovers(), std::vector<std::string>{});
         kill(-capture, SIGKILL);  // whatever a failed case left, before the next case
     }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // A capture killed outright runs no handler: its jobs, ffmpeg and the bench's processes must end
