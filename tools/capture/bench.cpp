@@ -430,12 +430,9 @@ int runBench(const CaptureRequest& span, bool startupOnly) {
 
     ShowPlan plan;
     std::string audioPath, error;
-    loadShowPlan(span.fps, plan, audioPath);
     int first = 0, last = 0;
-    if (!captureSpan(plan, span.fromS, span.secondsS, span.frames, first, last, error)) {
-        std::fprintf(stderr, "demo-capture: %s\n", error.c_str());
+    if (!planSpan(span.fps, span.fromS, span.secondsS, span.frames, plan, audioPath, first, last))
         return 2;
-    }
     add("cores", std::to_string(usableProcessors()));
     add("fps", std::to_string(span.fps));
     add("frames", std::to_string(last - first + 1));

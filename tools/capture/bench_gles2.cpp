@@ -39,12 +39,9 @@ int runBench(const CaptureRequest& span, bool startupOnly) {
     }
     ShowPlan plan;
     std::string audioPath, error;
-    loadShowPlan(span.fps, plan, audioPath);
     int first = 0, last = 0;
-    if (!captureSpan(plan, span.fromS, span.secondsS, span.frames, first, last, error)) {
-        std::fprintf(stderr, "demo-capture: %s\n", error.c_str());
+    if (!planSpan(span.fps, span.fromS, span.secondsS, span.frames, plan, audioPath, first, last))
         return 2;
-    }
     if (!openShow(plan, error)) {
         std::fprintf(stderr, "demo-capture: %s\n", error.c_str());
         closeShow();

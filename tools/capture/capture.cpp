@@ -82,14 +82,22 @@ bool captureSpan(const ShowPlan& plan, double fromS, double secondsS, int frames
     return true;
 }
 
+bool planSpan(int fps, double fromS, double secondsS, int frames, ShowPlan& plan,
+              std::string& audioPath, int& first, int& last) {
+    loadShowPlan(fps, plan, audioPath);
+    std::string error;
+    if (captureSpan(plan, fromS, secondsS, frames, first, last, error)) return true;
+    report(error);
+    return false;
+}
+
 int runCapture(const CaptureRequest& request, CaptureStats* stats) {
     const Clock::time_point start = Clock::now();
     ShowPlan plan;
     std::string audioPath, error;
-    loadShowPlan(request.fps, plan, audioPath);
     int first = 0, last = 0;
-    if (!captureSpan(plan, request.fromS, request.secondsS, request.frames, first, last, error)) {
-        report(error);
+    if (!planSpan(request.fps, request.fromS, request.secondsS, request.frames, plan, audioPath,
+                  first, last)) {
         return 2;  // the arguments ask for frames the show does not have
     }
     std::string ffmpeg;
