@@ -1,9 +1,11 @@
 // The demo: a self-running, music-synchronised OpenGL show. It reads its pictures, meshes and
-// soundtrack from data/ under the working directory, or else from the kit installed with it.
+// soundtrack from data/ under the working directory when that holds them, or else from the kit
+// installed with it.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "assets/data_dir.h"
 #include "music/music.h"
 #include "platform/mode_guardian.h"
 #include "platform/window.h"
@@ -15,9 +17,9 @@
 static const char kUsage[] =
     "usage: demo [--window | --fit] [--from TIME]\n"
     "Plays the show full screen at 800 x 600 from the files in ./data (made by\n"
-    "'demo-assets data'), or without one from the kit installed with the program\n"
-    "(PREFIX/share/demo/data for PREFIX/bin/demo); as --fit plays it where the screen\n"
-    "cannot switch to 800 x 600, with a line saying why. Escape ends it.\n"
+    "'demo-assets data'), or where ./data lacks any, from the kit installed with the\n"
+    "program (PREFIX/share/demo/data for PREFIX/bin/demo); as --fit plays it where the\n"
+    "screen cannot switch to 800 x 600, with a line saying why. Escape ends it.\n"
     "  --window   in an 800 x 600 window with a title bar; the display mode stays\n"
     "  --fit      full screen at the desktop's own resolution, the display mode left as it\n"
     "             is: the show drawn at that size, its 4:3 frame filling the height or the\n"
@@ -82,6 +84,10 @@ int main(int argc, char** argv) {
     if (from) {
         startFrame = startFrameFor(from);
         if (startFrame < 0) return 2;
+    }
+    std::string dataDir, noKit, passedOver;
+    if (findDataDir(dataDir, noKit, &passedOver) && !passedOver.empty()) {
+        std::fprintf(stderr, "demo: %s\n", passedOver.c_str());
     }
     const int result = runDemo("OpenGL demo", kShowWidth, kShowHeight, fullScreen, startFrame);
     endDemo();

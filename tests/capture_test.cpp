@@ -561,7 +561,7 @@ TEST_F(CaptureRun, StartupBenchGivesItsFiguresOrTheFirstBadPicture) {
 
     fs::remove(dir / "data" / "man2.jpg");
     EXPECT_EQ(run("--bench --startup"), 1);
-    EXPECT_NE(err.find("data/man2.jpg: cannot open"), std::string::npos) << err;
+    EXPECT_NE(err.find("./data lacks man2.jpg"), std::string::npos) << err;
     figures = figuresOf(readText(dir / "out.txt"));
     EXPECT_EQ(figures["startup_files"], std::vector<std::string>{"22/23"});
     EXPECT_EQ(figures.count("startup_ms"), 0u);

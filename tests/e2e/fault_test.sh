@@ -62,6 +62,7 @@ missing | half | garbage | huge | forged)
     case $case in
       huge) expect_refused "data/$file: 68719476736 bytes, more than the" ;;
       forged) expect_refused "data/$file: picture claims 8192 x 8192 pixels, more than its 1036" ;;
+      missing) expect_refused "no kit of the show's files: ./data lacks $file, and " ;;
       *) expect_refused "data/$file" ;;
     esac
   fi
@@ -69,7 +70,7 @@ missing | half | garbage | huge | forged)
 no-data)
   rm -r "$scratch/data"
   start_demo_here
-  expect_refused "data/: no such folder here; make it with 'demo-assets data'"
+  expect_refused "no kit of the show's files: ./data does not exist, and "
   ;;
 no-audio)
   audio=alsa start_demo_here  # no sound card on the test machines

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The programs installed into a prefix of their own and run from /, where there is no data/:
-# they find the kit the install put beside them, also when started through a link elsewhere.
+# The programs installed into a prefix of their own and run from /, where there is no data/, and
+# from a folder whose data/ is no kit: they find the kit the install put beside them, also when
+# started through a link elsewhere.
 source "$(dirname "$0")/lib.sh"
 
 prefix=$scratch/prefix
@@ -38,18 +39,31 @@ for program in "$prefix/bin/demo-capture" "$scratch/elsewhere/demo-capture"; do
     fail "$program made another frame than the build's"
 done
 
-# Without the installed kit, the message names both places looked in.
+# A folder named data that is no kit (a home folder's ~/data) is passed over, with a line saying
+# so: the frame is the installed kit's.
+mkdir -p "$scratch/home/data"
+touch "$scratch/home/data/notes.txt"
+rm -rf "$scratch/frames"
+(cd "$scratch/home" && "$prefix/bin/demo-capture" --out "$scratch/frames" --frames 1) \
+  2>"$scratch/stderr" || fail "demo-capture beside a stray data/ failed"
+cmp -s "$scratch/frames/000001.png" "$scratch/reference/000001.png" ||
+  fail "demo-capture beside a stray data/ made another frame than the build's"
+passed_over="./data passed over (it holds none of the kit's 23 files); the kit in $prefix/share/demo/data plays"
+grep -q -x -F "demo-capture: $passed_over" "$scratch/stderr" || fail "no line on the ./data passed over"
+
+# Without the installed kit, the message names both places and what each lacks.
 mv "$prefix/share/demo/data" "$prefix/share/demo/away"
 status=0
-(cd / && "$prefix/bin/demo-capture" --out "$scratch/frames" --frames 1) 2>"$scratch/stderr" || status=$?
+(cd "$scratch/home" && "$prefix/bin/demo-capture" --out "$scratch/frames" --frames 1) \
+  2>"$scratch/stderr" || status=$?
 [ "$status" -eq 1 ] || fail "exit code $status without a kit, expected 1"
-grep -q -F "data/: no such folder here; make it with 'demo-assets data' (looked in ./data and $prefix/share/demo/data)" \
+grep -q -F "no kit of the show's files: ./data holds none of the kit's 23 files, and $prefix/share/demo/data does not exist; make one with 'demo-assets data'" \
   "$scratch/stderr" || fail "the message does not name both places"
 mv "$prefix/share/demo/away" "$prefix/share/demo/data"
 
-# The installed demo from /: its window shows the picture, and Escape ends it.
+# The installed demo beside the stray data/: its window shows the picture, and Escape ends it.
 start_server xvfb
-(cd / && exec env SDL_AUDIODRIVER=dummy "$prefix/bin/demo") 2>"$scratch/stderr" &
+(cd "$scratch/home" && exec env SDL_AUDIODRIVER=dummy "$prefix/bin/demo") 2>"$scratch/stderr" &
 demo_pid=$!
 "$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
 sleep 1
@@ -58,5 +72,6 @@ picture=$("$xprobe" pixels 400 300 300 300 500 300 400 250 400 350 | sort -u)
 xdotool key Escape
 wait_demo 10
 [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
+grep -q -x -F "demo: $passed_over" "$scratch/stderr" || fail "the demo said no line on the ./data passed over"
 if grep -E -q 'Sanitizer|runtime error' "$scratch/stderr"; then fail "sanitizer report"; fi
 echo "ok: installed under $prefix, the programs found their kit from /"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "assets/data_dir.h"
 #include "platform/processors.h"
 #include "shell/show_run.h"
 #include "tools/capture/bench.h"
@@ -44,8 +45,9 @@ static const char kUsage[] =
     "                saying so)\n"
     "  --startup     with --bench: the start-up figures alone\n"
     "  --help        this text\n"
-    "It reads the show's files from ./data ('demo-assets data' makes them), or without\n"
-    "one from the kit installed with it (PREFIX/share/demo/data for PREFIX/bin/demo-capture).\n"
+    "It reads the show's files from ./data ('demo-assets data' makes them), or where ./data\n"
+    "lacks any, from the kit installed with it (PREFIX/share/demo/data for\n"
+    "PREFIX/bin/demo-capture).\n"
     "SIGINT, SIGTERM and SIGHUP stop it, leaving nothing written, with exit status 128 + the\n"
     "signal; a span outside the show is a usage error (exit status 2).\n"
     "Every output is made on its own filesystem under a hidden name, .demo-capture-partial-...\n"
@@ -261,6 +263,10 @@ int main(int argc, char** argv) {
         return usageError("--video wants an even width and height");
     if (startupOnly && mode != Mode::Bench) return usageError("--startup goes with --bench");
     if (request.jobs > 1) request.jobs = capJobs(request.jobs, mode == Mode::Video);
+    std::string dataDir, noKit, passedOver;
+    if (mode != Mode::None && findDataDir(dataDir, noKit, &passedOver) && !passedOver.empty()) {
+        std::fprintf(stderr, "demo-capture: %s\n", passedOver.c_str());
+    }
     switch (mode) {
         case Mode::None:
             return usageError("nothing to do");
