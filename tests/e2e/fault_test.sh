@@ -11,10 +11,7 @@ source "$(dirname "$0")/lib.sh"
 
 # The demo runs in a copy of the kit that the case may damage.
 cp -r "$DEMO_BINARY_DIR/data" "$scratch/data"
-start_demo_here() {
-  (cd "$scratch" && exec env SDL_AUDIODRIVER="${audio:-dummy}" "$demo") 2>"$scratch/stderr" &
-  demo_pid=$!
-}
+start_demo_here() { start_demo -C "$scratch" "$@"; }
 
 expect_stderr() { grep -q -F -- "$1" "$scratch/stderr" || fail "stderr lacks \"$1\""; }
 
@@ -73,7 +70,7 @@ no-data)
   expect_refused "no kit of the show's files: ./data does not exist, and "
   ;;
 no-audio)
-  audio=alsa start_demo_here  # no sound card on the test machines
+  start_demo_here SDL_AUDIODRIVER=alsa  # no sound card on the test machines
   expect_show_runs
   expect_stderr "no sound"
   ;;

@@ -41,8 +41,8 @@ group-killed)
   # A signal to the demo's whole process group (a terminal's Ctrl-\, timeout(1)) kills the demo,
   # not the guardian.
   start_server xorg
-  (cd "$DEMO_BINARY_DIR" && exec setsid env SDL_AUDIODRIVER=dummy "$demo") 2>"$scratch/stderr" &
-  demo_pid=$!
+  demo_command=(setsid "$demo")
+  start_demo
   showing
   kill -KILL -- "-$demo_pid"
   wait "$demo_pid" 2>/dev/null || true
@@ -124,9 +124,8 @@ two-demos)
   start_demo
   showing
   first=$demo_pid
-  (cd "$DEMO_BINARY_DIR" && exec env SDL_AUDIODRIVER=dummy "$demo") 2>"$scratch/stderr.second" &
-  second=$!
-  other_pids=$second
+  start_demo -n second
+  second=$started_pid
   sleep 4
   running "$second" || fail "the second demo has ended: $(cat "$scratch/stderr.second")"
   if guardian_of "$second" >/dev/null; then fail "the second demo holds a guardian"; fi

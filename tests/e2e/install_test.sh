@@ -63,8 +63,8 @@ mv "$prefix/share/demo/away" "$prefix/share/demo/data"
 
 # The installed demo beside the stray data/: its window shows the picture, and Escape ends it.
 start_server xvfb
-(cd "$scratch/home" && exec env SDL_AUDIODRIVER=dummy "$prefix/bin/demo") 2>"$scratch/stderr" &
-demo_pid=$!
+demo_command=("$prefix/bin/demo")
+start_demo -C "$scratch/home"
 "$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
 sleep 1
 picture=$("$xprobe" pixels 400 300 300 300 500 300 400 250 400 350 | sort -u)

@@ -62,10 +62,29 @@ start_server() {
   export DISPLAY=:$(head -n1 "$scratch/display")
 }
 
-# start_demo: runs the demo from the build directory (where data/ is), stderr kept.
+# What start_demo runs: the demo, or the demo behind a wrapper (setsid, valgrind ...), or another
+# build of it (an installed copy).
+demo_command=("$demo")
+
+# start_demo [-C DIR] [-n NAME] [VAR=VALUE...] [ARGUMENT...]: runs demo_command with the
+# arguments in the background, in DIR (default the build tree, where data/ is), on the silent
+# audio driver unless a VAR=VALUE says otherwise. Its stdout and stderr go to $scratch/stdout and
+# $scratch/stderr, or with a NAME, for a second demo beside the first, to $scratch/stdout.NAME and
+# $scratch/stderr.NAME. Sets started_pid, and demo_pid (with a NAME: adds it to other_pids).
 start_demo() {
-  (cd "$DEMO_BINARY_DIR" && exec env SDL_AUDIODRIVER=dummy "$demo" "$@") 2>"$scratch/stderr" &
-  demo_pid=$!
+  local dir=$DEMO_BINARY_DIR name= settings=(SDL_AUDIODRIVER=dummy)
+  while [ $# -gt 0 ]; do
+    case $1 in
+      -C) dir=$2; shift 2 ;;
+      -n) name=.$2; shift 2 ;;
+      [A-Z_]*=*) settings+=("$1"); shift ;;
+      *) break ;;
+    esac
+  done
+  (cd "$dir" && exec env "${settings[@]}" "${demo_command[@]}" "$@") \
+    >"$scratch/stdout$name" 2>"$scratch/stderr$name" &
+  started_pid=$!
+  if [ -z "$name" ]; then demo_pid=$started_pid; else other_pids="$other_pids $started_pid"; fi
 }
 
 # wait_demo SECONDS: waits for the demo to end by itself; sets exit_code.
@@ -79,6 +98,18 @@ wait_demo() {
   exit_code=0
   wait "$demo_pid" || exit_code=$?
   demo_pid=
+}
+
+# wait_line PATTERN SECONDS [FILE]: waits until FILE (default the demo's stdout) has a line
+# matching PATTERN (grep -E), while the demo runs.
+wait_line() {
+  local file=${3:-$scratch/stdout}
+  for _ in $(seq $(($2 * 10))); do
+    grep -qE "$1" "$file" && return 0
+    kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before saying '$1'"
+    sleep 0.1
+  done
+  fail "no line '$1' within $2 s"
 }
 
 # dismiss_error_box: the error box waits for OK; press Return with the pointer over it, as a user

@@ -214,8 +214,8 @@ apt)
     fail "the packaged demo-capture failed from /"
   [ -f "$scratch/frames/000001.png" ] || fail "the packaged demo-capture wrote no frame"
   start_server xvfb
-  (cd / && exec env SDL_AUDIODRIVER=dummy demo) 2>"$scratch/stderr" &
-  demo_pid=$!
+  demo_command=(demo)
+  start_demo -C /
   "$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "the packaged demo shows no window"
   xdotool key Escape
   wait_demo 10

@@ -7,24 +7,6 @@ source "$(dirname "$0")/lib.sh"
 
 option=${2:-}
 
-# start_demo with its stdout kept too: each move says there where it landed. The case's window
-# option, if any, goes with it.
-start_seek_demo() {
-  (cd "$DEMO_BINARY_DIR" && exec env SDL_AUDIODRIVER=dummy "$demo" $option "$@") \
-    >"$scratch/stdout" 2>"$scratch/stderr" &
-  demo_pid=$!
-}
-
-# wait_line PATTERN SECONDS: waits until the demo's stdout has a line matching PATTERN (grep -E).
-wait_line() {
-  for _ in $(seq $(($2 * 10))); do
-    grep -qE "$1" "$scratch/stdout" && return 0
-    kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before saying '$1'"
-    sleep 0.1
-  done
-  fail "no line '$1' within $2 s"
-}
-
 # still_runs SECONDS: the demo has not ended after that long.
 still_runs() {
   sleep "$1"
@@ -39,7 +21,7 @@ picture() { "$xprobe" pixels 100 100 400 300 700 500 250 400 600 150 400 500 150
 case ${1:?} in
 from-late)
   start_server xvfb
-  start_seek_demo --from 2:17
+  start_demo $option --from 2:17
   wait_line "^demo: at 2:17.0, [0-9]+ ms after the start$" 60
   # 1.9 s of music are left; a show that began at the start would run for minutes.
   wait_demo 30
@@ -47,7 +29,7 @@ from-late)
   ;;
 pause)
   start_server xvfb
-  start_seek_demo --from 136
+  start_demo $option --from 136
   wait_line "^demo: at 2:16.0, " 60
   xdotool key space
   # The pause holds from the first pass after the key, which a loaded machine may reach late
@@ -73,7 +55,7 @@ pause)
   ;;
 keys)
   start_server xvfb
-  start_seek_demo --from 100
+  start_demo $option --from 100
   wait_line "^demo: at 1:40.0, " 60
   xdotool key Right
   wait_line "^demo: at 1:5[0-9].[0-9], [0-9]+ ms after the key$" 60
@@ -91,7 +73,7 @@ keys)
 right-past-the-end)
   # A move past the end stops at the show's last moment, and the show ends by itself.
   start_server xvfb
-  start_seek_demo --from 132
+  start_demo $option --from 132
   wait_line "^demo: at 2:12.0, " 60
   xdotool key Right
   wait_line "^demo: at 2:18.9, [0-9]+ ms after the key$" 60

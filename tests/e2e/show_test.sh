@@ -11,8 +11,7 @@ start_slack_ms=10
 
 start_server xvfb
 started=$(date +%s)
-(cd "$DEMO_BINARY_DIR" && exec env SDL_AUDIODRIVER=dummy DEMO_TIMING=1 "$demo") 2>"$scratch/stderr" &
-demo_pid=$!
+start_demo DEMO_TIMING=1
 "$xprobe" wait-window "OpenGL demo" 30 >/dev/null || fail "no window"
 wait_demo 180
 elapsed=$(( $(date +%s) - started ))

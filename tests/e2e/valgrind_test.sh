@@ -4,10 +4,9 @@
 source "$(dirname "$0")/lib.sh"
 
 start_server xvfb
-(cd "$DEMO_BINARY_DIR" && exec env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 valgrind \
-  --error-exitcode=3 --track-origins=no --num-callers=30 \
-  --suppressions="$DEMO_SOURCE_DIR/tests/valgrind.supp" "$demo") 2>"$scratch/stderr" &
-demo_pid=$!
+demo_command=(valgrind --error-exitcode=3 --track-origins=no --num-callers=30
+  --suppressions="$DEMO_SOURCE_DIR/tests/valgrind.supp" "$demo")
+start_demo LP_NUM_THREADS=0
 "$xprobe" wait-window "OpenGL demo" 240 >/dev/null || fail "no window under valgrind"
 sleep 5
 xdotool key Escape
