@@ -19,6 +19,7 @@
 #include "assets/jpeg.h"
 #include "assets/mesh_file.h"
 #include "build_dirs.h"
+#include "file_bytes.h"
 #include "scratch_dir.h"
 #include "shell/timeline.h"
 
@@ -26,11 +27,6 @@ namespace fs = std::filesystem;
 
 static const std::string kDataDir = std::string(kBinaryDir) + "/data";
 static const std::string kGenerator = std::string(kBinaryDir) + "/demo-assets";
-
-static std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 // A reader of the mesh layout of our own, so the writer is checked against an independent
 // reading of the bytes. Values stay in file order (positions x, z, y).

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_bytes.h"
 #include "mp3_fixture.h"
 #include "music/music.h"
 #include "platform/audio.h"
@@ -49,11 +50,6 @@ static std::vector<uint8_t> decodeMp3(const fs::path& path) {
     }
     mpg123_delete(handle);
     return pcm;
-}
-
-static std::vector<uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 static size_t leadingZeroBytes(const std::vector<uint8_t>& bytes) {
