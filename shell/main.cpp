@@ -9,6 +9,7 @@
 #include "music/music.h"
 #include "platform/mode_guardian.h"
 #include "platform/window.h"
+#include "shell/command_line.h"
 #include "shell/loop.h"
 #include "shell/player.h"
 #include "shell/run_up.h"
@@ -28,12 +29,12 @@ static const char kUsage[] =
     "             starts the show TIME into the music: seconds (72, 72.5) or minutes\n"
     "             and seconds (1:12), short of the show's end\n"
     "  --help     this text\n"
+    "  --version  the program's version\n"
     "Keys: Escape ends the show; Space pauses and resumes it; Right and Left move it\n"
     "10 s on and back; Home starts it over.\n";
 
 static int usageError(const char* message, const char* argument) {
-    std::fprintf(stderr, "demo: %s '%s'\n%s", message, argument, kUsage);
-    return 2;
+    return reportUsageError("demo", std::string(message) + " '" + echoed(argument) + "'");
 }
 
 // The frame of the run-up's clock at `text`; -1 after a usage message.
@@ -41,7 +42,7 @@ static int startFrameFor(const char* text) {
     std::string error;
     int frame = 0;
     if (startFrameOf(text, frame, error)) return frame;
-    std::fprintf(stderr, "demo: --from %s: %s\n%s", text, error.c_str(), kUsage);
+    reportUsageError("demo", "--from " + echoed(text) + ": " + error);
     return -1;
 }
 
@@ -63,6 +64,10 @@ int main(int argc, char** argv) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            printVersion("demo");
             return 0;
         }
         if (std::strcmp(arg, "--from") == 0) {

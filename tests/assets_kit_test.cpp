@@ -542,8 +542,8 @@ TEST(DemoAssets, ArgumentsAndFailuresGiveUsageOrAMessage) {
         std::string says;
     } cases[] = {
         {"--help", 0, "usage: demo-assets"},
-        {"", 2, "usage: demo-assets"},
-        {"--bogus", 2, "unknown option --bogus"},
+        {"", 2, "nothing to do"},
+        {"--bogus", 2, "unknown option '--bogus'"},
         {"--contact-sheet", 2, "needs a file name"},
         {"a b", 2, "more than one OUTDIR"},
         {dir + "/file/data", 1, dir + "/file/data"},

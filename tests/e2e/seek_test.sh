@@ -85,13 +85,13 @@ arguments)
   for word in "--from TIME" "Space" "Right and Left" "Home"; do
     grep -q -- "$word" "$scratch/help" || fail "--help does not mention '$word'"
   done
-  # Each is refused before any window is made, with the usage text.
+  # Each is refused before any window is made, with the pointer to --help.
   for args in "--from" "--from abc" "--from -5" "--from 1:60" "--from 1:5" "--from 139" \
               "--from 2:18.9" "--from 999999999999" "--from 10 --from 20"; do
     status=0
     (cd "$DEMO_BINARY_DIR" && env -u DISPLAY "$demo" $args) 2>"$scratch/stderr" || status=$?
     [ "$status" -eq 2 ] || fail "exit code $status for '$args', expected 2"
-    grep -q "usage: demo" "$scratch/stderr" || fail "no usage text for '$args'"
+    grep -qx "Try 'demo --help'." "$scratch/stderr" || fail "no pointer to --help for '$args'"
   done
   grep -q "demo: --from 139: past the end: the show can start at most 138.88 s in" \
     <(cd "$DEMO_BINARY_DIR" && env -u DISPLAY "$demo" --from 139 2>&1) ||

@@ -179,7 +179,7 @@ arguments)
     status=0
     (cd "$DEMO_BINARY_DIR" && env -u DISPLAY "$demo" $args) 2>"$scratch/stderr" || status=$?
     [ "$status" -eq 2 ] || fail "exit code $status for '$args', expected 2"
-    grep -q "usage: demo" "$scratch/stderr" || fail "no usage text for '$args'"
+    grep -qx "Try 'demo --help'." "$scratch/stderr" || fail "no pointer to --help for '$args'"
   done
   ;;
 *)

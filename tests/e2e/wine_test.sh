@@ -90,6 +90,8 @@ arguments)
       fail "$program $arguments: no \"$text\" in its output"
   done <<'END'
 demo|--help|0|usage: demo [--window | --fit]
+demo|--version|0|demo (demo) 
+demo-capture|--version|0|demo-capture (demo) 
 demo|--bogus|2|unknown argument '--bogus'
 demo|--window --fit|2|give --window or --fit once
 demo-capture|--help|0|usage: demo-capture MODE

@@ -11,6 +11,7 @@
 #include "music/music.h"
 #include "platform/processors.h"
 #include "render/frame_state.h"
+#include "shell/command_line.h"
 #include "tools/capture/contact_sheet.h"
 #include "tools/capture/frame_pipeline.h"
 #include "tools/capture/frame_runner.h"
@@ -87,7 +88,7 @@ bool planSpan(int fps, double fromS, double secondsS, int frames, ShowPlan& plan
     loadShowPlan(fps, plan, audioPath);
     std::string error;
     if (captureSpan(plan, fromS, secondsS, frames, first, last, error)) return true;
-    report(error);
+    reportUsageError("demo-capture", error);
     return false;
 }
 

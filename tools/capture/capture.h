@@ -32,8 +32,8 @@ void loadShowPlan(int fps, ShowPlan& plan, std::string& audioPath);
 // Frames [first, last] of the show for a start point and a length (both optional).
 bool captureSpan(const ShowPlan& plan, double fromS, double secondsS, int frames, int& first,
                  int& last, std::string& error);
-// loadShowPlan and captureSpan for a span the command line asks for; false, with the message on
-// stderr, when the show has no such frames (a usage error).
+// loadShowPlan and captureSpan for a span the command line asks for; false, with a usage error on
+// stderr, when the show has no such frames.
 bool planSpan(int fps, double fromS, double secondsS, int frames, ShowPlan& plan,
               std::string& audioPath, int& first, int& last);
 int runCapture(const CaptureRequest& request, CaptureStats* stats);  // exit code; errors on stderr

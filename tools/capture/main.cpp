@@ -11,6 +11,7 @@
 
 #include "assets/data_dir.h"
 #include "platform/processors.h"
+#include "shell/command_line.h"
 #include "shell/show_run.h"
 #include "tools/capture/bench.h"
 #include "tools/capture/capture.h"
@@ -45,6 +46,7 @@ static const char kUsage[] =
     "                saying so)\n"
     "  --startup     with --bench: the start-up figures alone\n"
     "  --help        this text\n"
+    "  --version     the program's version\n"
     "It reads the show's files from ./data ('demo-assets data' makes them), or where ./data\n"
     "lacks any, from the kit installed with it (PREFIX/share/demo/data for\n"
     "PREFIX/bin/demo-capture).\n"
@@ -58,8 +60,7 @@ static const char kUsage[] =
     "same folder removes it and says so.\n";
 
 static int usageError(const std::string& message) {
-    std::fprintf(stderr, "demo-capture: %s\n%s", message.c_str(), kUsage);
-    return 2;
+    return reportUsageError("demo-capture", message);
 }
 
 // What one job holds at its peak: its context, textures and decoders, whose share does not
@@ -190,6 +191,10 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (arg == "--version") {
+            printVersion("demo-capture");
+            return 0;
+        }
         const bool takesValue = arg == "--out" || arg == "--video" || arg == "--contact-sheet" ||
                                 arg == "--icons" || arg == "--fps" || arg == "--from" ||
                                 arg == "--seconds" || arg == "--frames" || arg == "--jobs" ||
@@ -202,7 +207,8 @@ int main(int argc, char** argv) {
             request.fullRunUp = true;
             continue;
         }
-        if (arg != "--bench" && !takesValue) return usageError("unknown argument '" + arg + "'");
+        if (arg != "--bench" && !takesValue)
+            return usageError("unknown argument '" + echoed(arg) + "'");
         const char* value = takesValue && i + 1 < argc ? argv[++i] : nullptr;
         if (takesValue && !value) return usageError(arg + " needs a value");
         if (arg == "--size") {
@@ -210,7 +216,7 @@ int main(int argc, char** argv) {
                 return usageError("--size wants WIDTHxHEIGHT, " + std::to_string(kMinSide) +
                                   " to " + std::to_string(kMaxSide) +
                                   " pixels a side and 7680x4320 " + "pixels at most, not '" +
-                                  value + "'");
+                                  echoed(value) + "'");
             continue;
         }
         Mode chosen = Mode::None;
@@ -226,7 +232,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--bench") {
             chosen = Mode::Bench;
         } else if (!parseNumber(value, number)) {
-            return usageError(arg + " wants a number, not '" + value + "'");
+            return usageError(arg + " wants a number, not '" + echoed(value) + "'");
         }
         if (chosen != Mode::None) {
             if (mode != Mode::None)
@@ -250,7 +256,7 @@ int main(int argc, char** argv) {
             std::string error;
             if (!wholeCount(arg, number, arg == "--frames" ? kMaxFrames : kMaxJobs,
                             arg == "--frames" ? request.frames : request.jobs, error))
-                return usageError(error + ", not '" + value + "'");
+                return usageError(error + ", not '" + echoed(value) + "'");
         }
     }
     if (request.secondsS >= 0 && request.frames >= 0)

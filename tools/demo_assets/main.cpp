@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "shell/command_line.h"
 #include "tools/demo_assets/kit.h"
 
 static const char kUsage[] =
     "usage: demo-assets [--contact-sheet FILE.png] [OUTDIR]\n"
     "  OUTDIR                   write the meshes, the nineteen pictures and the soundtrack there\n"
     "  --contact-sheet FILE.png also write one PNG of all pictures with their names\n"
-    "  --help                   show this text\n";
+    "  --help                   show this text\n"
+    "  --version                the program's version\n";
 
 static bool writeFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes,
                             std::string& error) {
@@ -88,26 +90,26 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (arg == "--version") {
+            printVersion("demo-assets");
+            return 0;
+        }
         if (arg == "--contact-sheet") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "demo-assets: --contact-sheet needs a file name\n%s", kUsage);
-                return 2;
-            }
+            if (i + 1 >= argc)
+                return reportUsageError("demo-assets", "--contact-sheet needs a file name");
             sheetPath = argv[++i];
         } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "demo-assets: unknown option %s\n%s", arg.c_str(), kUsage);
-            return 2;
+            return reportUsageError("demo-assets", "unknown option '" + echoed(arg) + "'");
         } else if (outDirectory.empty()) {
             outDirectory = arg;
         } else {
-            std::fprintf(stderr, "demo-assets: more than one OUTDIR (%s)\n%s", arg.c_str(), kUsage);
-            return 2;
+            return reportUsageError(
+                "demo-assets",
+                "more than one OUTDIR ('" + echoed(outDirectory) + "' and '" + echoed(arg) + "')");
         }
     }
-    if (outDirectory.empty() && sheetPath.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (outDirectory.empty() && sheetPath.empty())
+        return reportUsageError("demo-assets", "nothing to do: give OUTDIR or --contact-sheet");
 
     const auto started = std::chrono::steady_clock::now();
     std::vector<Picture> pictures;
