@@ -87,11 +87,15 @@ void finishMesh(Mesh& mesh) {
         auto& sum = welded[{p.x, p.y, p.z}];
         for (int k = 0; k < 3; ++k) sum[k] += sums[i][k];
     }
+    // Rounded to float in one pass and normalised from memory in the next. In one pass, GCC 12 at
+    // -O3 packs x and y of that float -> double round trip into vector conversions and its value
+    // numbering then drops the pair, so 2 % of the normals came out an ulp or two off.
     mesh.normals.clear();
     for (const Vec3& p : mesh.positions) {
         const auto& sum = welded[{p.x, p.y, p.z}];
-        mesh.normals.push_back(normalize(vec(sum[0], sum[1], sum[2])));
+        mesh.normals.push_back(vec(sum[0], sum[1], sum[2]));
     }
+    for (Vec3& normal : mesh.normals) normal = normalize(normal);
 }
 
 std::vector<uint8_t> writeMeshFile(const MeshFile& file) {
