@@ -183,8 +183,8 @@ void paintClouds(Canvas& c) {
 
 // Added over the whole frame, so mostly dark: a faint nebula and stars.
 void paintStars(Canvas& c) {
-    const int cells = 16;
-    shade(c, [cells, &c](double u, double v) {
+    constexpr int cells = 16;
+    shade(c, [&c](double u, double v) {
         const double n = tileFbm(u, v, 4, 6, 91);
         Color sum = mix({0.05, 0.0, 0.12}, {0.0, 0.15, 0.18}, tileFbm(u, v, 2, 3, 97)) *
                     (power(n, 2) * 1.6);
@@ -389,8 +389,8 @@ void paintBandMask(Canvas& c) {
 }
 
 void paintCells(Canvas& c) {
-    const int cells = 6;
-    shade(c, [cells](double u, double v) {
+    constexpr int cells = 6;
+    shade(c, [](double u, double v) {
         const double px = u * cells, py = v * cells;
         const int cx = int(px), cy = int(py);
         double nearest = 9, second = 9;
@@ -413,7 +413,10 @@ void paintCells(Canvas& c) {
             }
         }
         Random random{uint32_t(owner * 668265263u + 13)};
-        const Color glass = rainbow(nextUnit(random)) * (0.6 + 0.4 * nextUnit(random));
+        // Two draws in one expression would come in the order the compiler picks (GCC and clang
+        // differ): the brightness is drawn first, then the hue.
+        const double brightness = 0.6 + 0.4 * nextUnit(random);
+        const Color glass = rainbow(nextUnit(random)) * brightness;
         const double lead = smoothStep(0.0, 0.08, second - nearest);
         const double swirl =
             0.5 + 0.5 * detSin(2 * kPi * (2 * u + 3 * v) + 6 * tileFbm(u, v, 4, 4, 121));
