@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The kit is the same bytes however demo-assets is built: another build of the generator alone
+# writes a kit that must match DEMO_BINARY_DIR/data file for file, byte for byte.
+#   builds_test.sh native BUILD_TYPE own|other   this compiler or the other one (GCC <-> clang),
+#                                                in a tree of its own under DEMO_BINARY_DIR
+#   builds_test.sh wine                          DEMO_WIN_DIR/demo-assets.exe under Wine
+# The trees stay for the next run; their compiles go through ccache, as every build's do.
+set -euo pipefail
+
+binary=${DEMO_BINARY_DIR:?}
+source_dir=${DEMO_SOURCE_DIR:?}
+reference=$binary/data
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+[ -f "$reference/obj1.sex" ] || fail "no kit in $reference to compare with (build demo-data)"
+
+# compare KIT [FILE...]: every file of the reference kit but those named, byte for byte.
+compare() {
+  local kit=$1 differing=0 name
+  shift
+  for path in "$reference"/*; do
+    name=${path##*/}
+    [[ " $* " == *" $name "* ]] && continue
+    if [ ! -f "$kit/$name" ]; then
+      echo "$name: not written" >&2
+      differing=$((differing + 1))
+    elif ! cmp -s "$path" "$kit/$name"; then
+      echo "$name: $(cmp -l "$path" "$kit/$name" 2>/dev/null | wc -l) of $(stat -c %s "$path") bytes" \
+        "differ (sizes $(stat -c %s "$path") and $(stat -c %s "$kit/$name"))" >&2
+      differing=$((differing + 1))
+    fi
+  done
+  [ "$differing" -eq 0 ] || fail "$differing files differ from $reference"
+}
+
+case ${1:?} in
+native)
+  type=${2:?}
+  compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$binary/CMakeCache.txt")
+  case ${3:?} in
+    own) cc=$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$binary/CMakeCache.txt") cxx=$compiler ;;
+    other) if [[ $compiler == *clang* ]]; then cc=gcc cxx=g++; else cc=clang cxx=clang++; fi ;;
+  esac
+  tree=$binary/kit-builds/${cxx##*/}-$type
+  started=$(date +%s)
+  cmake -S "$source_dir" -B "$tree" -DCMAKE_BUILD_TYPE="$type" -DCMAKE_C_COMPILER="$cc" \
+    -DCMAKE_CXX_COMPILER="$cxx" >"$scratch/configure.log" 2>&1 ||
+    { cat "$scratch/configure.log" >&2; fail "configuring $tree"; }
+  cmake --build "$tree" --target demo-assets -j2 >"$scratch/build.log" 2>&1 ||
+    { cat "$scratch/build.log" >&2; fail "building demo-assets in $tree"; }
+  echo "demo-assets with ${cxx##*/}, $type: built in $(($(date +%s) - started)) s"
+  "$tree/demo-assets" "$scratch/kit" >"$scratch/run.log" 2>&1 ||
+    { cat "$scratch/run.log" >&2; fail "$tree/demo-assets failed"; }
+  compare "$scratch/kit"
+  ;;
+wine)
+  # As the Wine tests of the programs do: the prefix they share (made by them), one at a time.
+  wine=/usr/lib/wine/wine64
+  export WINEPREFIX=${DEMO_WINE_PREFIX:-$HOME/.cache/demo/win64/wine-$("$wine" --version | sed 's/^wine-//; s/ .*//')}
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="winedbg.exe=d;mscoree,mshtml="
+  trap 'WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    rm -rf "$WINEPREFIX.new"
+    WINEPREFIX=$WINEPREFIX.new "$wine" wineboot --init >/dev/null 2>&1 ||
+      fail "wineboot could not make a prefix"
+    WINEPREFIX=$WINEPREFIX.new /usr/lib/wine/wineserver -w
+    mv "$WINEPREFIX.new" "$WINEPREFIX"
+  fi
+  (cd "$scratch" && "$wine" "${DEMO_WIN_DIR:?}/demo-assets.exe" kit) >"$scratch/run.log" 2>&1 ||
+    { cat "$scratch/run.log" >&2; fail "demo-assets.exe failed"; }
+  # The soundtrack is encoded by LAME, whose psychoacoustics call the C library's pow, exp, log,
+  # sin and cos: MinGW's runtime and glibc differ in their last bits, and so do the MP3 frames
+  # made of the same samples. Every other file must match.
+  [ -s "$scratch/kit/untitled.mp3" ] || fail "untitled.mp3: not written"
+  compare "$scratch/kit" untitled.mp3
+  ;;
+*)
+  fail "unknown case $1"
+  ;;
+esac
+echo "the kit matches $reference"
