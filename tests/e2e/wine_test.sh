@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows programs (scripts/windows, in DEMO_WIN_DIR) run under Wine on an X server of the
 # test's own, beside the native build in DEMO_BINARY_DIR:
-#   wine_test.sh show | unswitched | missing-file | arguments | capture | video | stop
+#   wine_test.sh show | unswitched | missing-file | arguments | capture | video | stop |
+#                backslash-paths
 # Wine runs in a private prefix made once outside the clone (DEMO_WINE_PREFIX); the tests share
 # it one at a time (ctest's lock), and each ends with every process of that prefix gone.
 source "$(dirname "$0")/lib.sh"
@@ -38,9 +39,29 @@ start_win() {
 
 # run_win PROGRAM [ARGUMENTS]: the same, waited for; sets exit_code.
 run_win() {
+  run_win_from "$scratch/win" "$@"
+}
+
+# run_win_from FOLDER PROGRAM [ARGUMENTS]: run_win with FOLDER as the working folder.
+run_win_from() {
   exit_code=0
-  (cd "$scratch/win" && exec "$wine" "./$1.exe" "${@:2}") >"$scratch/stdout" 2>"$scratch/stderr" ||
-    exit_code=$?
+  (cd "$1" && exec "$wine" "$scratch/win/$2.exe" "${@:3}") >"$scratch/stdout" \
+    2>"$scratch/stderr" || exit_code=$?
+}
+
+# stand_in_encoders: an ffmpeg.exe beside the program and an ffmpeg in $scratch/bin that write
+# what they are given to the file their last argument names, so that streams can be compared.
+stand_in_encoders() {
+  cp "${DEMO_WIN_BUILD:?}/raw-encoder.exe" "$scratch/win/ffmpeg.exe"
+  mkdir "$scratch/bin"
+  printf '#!/bin/sh\nfor last; do :; done\nexec cat >"$last"\n' >"$scratch/bin/ffmpeg"
+  chmod +x "$scratch/bin/ffmpeg"
+}
+
+# windows_path PATH: the Linux path as the prefix's Z: drive names it, with `\`.
+windows_path() {
+  local path=${1//\//\\}
+  echo "Z:$path"
 }
 
 # A copy of the folder as the zip holds it: a test may take files out of its data/.
@@ -123,10 +144,7 @@ video)
   # The frames of two jobs back through their pipes, in order, into one encoder found beside the
   # program: the stream is the one the native program gives its encoder.
   start_server xvfb
-  cp "${DEMO_WIN_BUILD:?}/raw-encoder.exe" "$scratch/win/ffmpeg.exe"
-  mkdir "$scratch/bin"
-  printf '#!/bin/sh\nfor last; do :; done\nexec cat >"$last"\n' >"$scratch/bin/ffmpeg"
-  chmod +x "$scratch/bin/ffmpeg"
+  stand_in_encoders
   (cd "$DEMO_BINARY_DIR" && PATH=$scratch/bin:$PATH ./demo-capture --video "$scratch/native.rgb" \
     --from 102 --frames 9) 2>"$scratch/native.err" ||
     fail "the native capture failed: $(cat "$scratch/native.err")"
@@ -182,6 +200,51 @@ stop)
   [ "$exit_code" -eq 0 ] || fail "the run after the kill: exit code $exit_code"
   grep -q 'left by a run that was killed' "$scratch/stderr" || fail "no line on the removed stage"
   [ -z "$(ls -A "$scratch/win" | grep '^\.demo-capture-partial-')" ] || fail "a stage is left"
+  ;;
+backslash-paths)
+  # --out and --video to paths typed as Windows users type them (`\`, a space, an "ë"), from a
+  # read-only working folder and from one on a drive of its own (another filesystem): the stage
+  # lies beside the output, so neither the working folder's rights nor its device matter, and
+  # the frames are Linux's.
+  start_server xvfb
+  native=$scratch/native
+  stand_in_encoders
+  (cd "$DEMO_BINARY_DIR" && ./demo-capture --out "$native" --from 102 --frames 2 &&
+    PATH=$scratch/bin:$PATH ./demo-capture --video "$scratch/native.rgb" --from 102 --frames 3) \
+    2>"$scratch/native.err" || fail "the native capture failed: $(cat "$scratch/native.err")"
+  # Mounted here, so the test needs root, as the Xorg cases do.
+  mkdir "$scratch/read-only" "$scratch/drive"
+  mount -t tmpfs -o ro,size=1m tmpfs "$scratch/read-only" || fail "cannot mount a tmpfs"
+  mounts="$scratch/read-only"
+  mount -t tmpfs -o size=16m tmpfs "$scratch/drive" || fail "cannot mount a tmpfs"
+  mounts="$mounts $scratch/drive"
+  letter=
+  for candidate in q r s t u v w x y; do
+    [ -e "$WINEPREFIX/dosdevices/$candidate:" ] || { letter=$candidate; break; }
+  done
+  [ -n "$letter" ] || fail "no free drive letter in $WINEPREFIX"
+  ln -s "$scratch/drive" "$WINEPREFIX/dosdevices/$letter:"
+  trap 'rm -f "$WINEPREFIX/dosdevices/$letter:"; WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -k \
+    2>/dev/null || true; for m in $mounts; do umount -l "$m"; done; cleanup' EXIT
+  outputs="$scratch/Zo\xc3\xabs out"
+  outputs=$(printf '%b' "$outputs")
+  mkdir "$outputs"
+  for where in read-only drive; do
+    frames="$(windows_path "$outputs")\\frames-$where"
+    run_win_from "$scratch/$where" demo-capture --out "$frames" --from 102 --frames 2 --jobs 2
+    [ "$exit_code" -eq 0 ] || fail "--out $frames from the $where folder: exit code $exit_code"
+    for frame in "$native"/*.png; do
+      cmp -s "$frame" "$outputs/frames-$where/${frame##*/}" ||
+        fail "${frame##*/} in $frames differs from Linux's"
+    done
+    video="$(windows_path "$outputs")\\$where.mp4"
+    run_win_from "$scratch/$where" demo-capture --video "$video" --from 102 --frames 3
+    [ "$exit_code" -eq 0 ] || fail "--video $video from the $where folder: exit code $exit_code"
+    cmp -s "$scratch/native.rgb" "$outputs/$where.mp4" || fail "the encoder got other bytes"
+  done
+  [ -z "$(ls -A "$scratch/drive")" ] || fail "the working folder got $(ls -A "$scratch/drive")"
+  [ "$(ls -A "$outputs")" = "$(printf 'drive.mp4\nframes-drive\nframes-read-only\nread-only.mp4')" ] ||
+    fail "the outputs' folder holds $(ls -A "$outputs" | tr '\n' ' ')"
   ;;
 *)
   fail "no case '$1'"

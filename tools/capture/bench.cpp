@@ -20,6 +20,7 @@
 #include "assets/textures.h"
 #include "platform/files.h"
 #include "platform/offscreen.h"
+#include "platform/paths.h"
 #include "platform/processors.h"
 #include "render/frame_state.h"
 #include "tools/capture/child_args.h"
@@ -396,7 +397,7 @@ static int benchCapture(const CaptureRequest& span, int jobs, const std::string&
     }
     CaptureRequest request = span;
     request.video = true;
-    request.path = folder + "/show.mp4";
+    request.path = inFolder(folder, "show.mp4");
     request.jobs = jobs;
     request.progress = false;
     CaptureStats stats = {0, 0.0, 0.0};

@@ -9,6 +9,7 @@
 
 #include "assets/data_dir.h"
 #include "music/music.h"
+#include "platform/paths.h"
 #include "platform/processors.h"
 #include "render/frame_state.h"
 #include "shell/command_line.h"
@@ -207,7 +208,7 @@ int runIcons(const std::string& dir, int fps) {
     for (int side : kIconSizes) {
         if (!ok || stopSignal()) break;
         makeIcon(grabbed[static_cast<size_t>(frame)].data(), side, icon);
-        const std::string name = out.temp + "/" + iconName(side);
+        const std::string name = inFolder(out.temp, iconName(side));
         ok = writePng(name.c_str(), icon.data(), side, side, false, error);
     }
     if (ok && !stopSignal()) ok = commitOutput(out, error);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/child_process.h"
+#include "platform/paths.h"
 #include "shell/show_run.h"
 #include "tools/sheet_image.h"
 
@@ -74,7 +75,7 @@ static void pngWriterMain() {
     while (FrameBuffer* frame = takeQueued()) {
         std::string error;
         if (!failedAlready()) {
-            writePng((pngDir + "/" + pngFrameName(frame->frame)).c_str(), frame->rgb.data(),
+            writePng(inFolder(pngDir, pngFrameName(frame->frame)).c_str(), frame->rgb.data(),
                      frameWidth, frameHeight, true, error);
         }
         giveBack(frame, error);

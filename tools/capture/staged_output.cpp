@@ -9,28 +9,13 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process_mark.h"
 #include "tools/capture/stop_signal.h"
 
 // Every temporary starts so, then the owner's process mark and mkstemp's six characters: short
 // whatever the output's name, so that a name the filesystem takes is never made too long.
 constexpr char kStagePrefix[] = ".demo-capture-partial-";
-
-static std::string withoutTrailingSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
-static std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-static std::string inFolder(const std::string& folder, const std::string& name) {
-    if (folder == ".") return name;
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
 
 // The file at the end of path's links, as editors and cp write through them.
 static bool followLinks(const std::string& path, std::string& target, std::string& error) {
@@ -91,7 +76,7 @@ static bool checkNames(const std::string& dir, const std::vector<std::string>& n
 
 bool stageOutput(const std::string& requested, bool directory,
                  const std::vector<std::string>& names, StagedOutput& out, std::string& error) {
-    out.path = withoutTrailingSlash(requested);
+    out.path = withoutTrailingSeparators(requested);
     out.directory = directory;
     out.merge = out.replacing = false;
     out.mode = 0;
