@@ -76,8 +76,7 @@ no-audio)
   ;;
 sigint | sigterm)
   start_demo_here
-  "$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
-  sleep 1
+  wait_show
   kill "-${case#sig}" "$demo_pid"
   wait_demo 10
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after $case"

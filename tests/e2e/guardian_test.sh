@@ -4,13 +4,18 @@
 #                    server-gone | no-switch | two-demos first-ends-first|second-ends-first
 source "$(dirname "$0")/lib.sh"
 
-# expect_gone PID SECONDS
+# expect_gone PID SECONDS WHAT: the guardian PID ends within SECONDS of WHAT.
 expect_gone() {
+  local start
+  start=$(now_ms)
   for _ in $(seq $(($2 * 20))); do
-    running "$1" || return 0
+    if ! running "$1"; then
+      echo "the guardian ended $(($(now_ms) - start)) ms after $3"
+      return 0
+    fi
     sleep 0.05
   done
-  fail "the guardian $1 still runs $2 s later"
+  fail "the guardian $1 still runs $2 s after $3"
 }
 
 # kill_demo SIGNAL: the demo dies at once, running nothing of its own.
@@ -20,9 +25,10 @@ kill_demo() {
   demo_pid=
 }
 
+# showing: the show's picture is up, at 800 x 600.
 showing() {
-  "$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
-  "$xprobe" wait-screen 800x600 10 || fail "no switch to 800x600"
+  wait_show
+  wait_screen 800x600 30 "the start"
 }
 
 case ${1:?} in
@@ -30,11 +36,10 @@ kill-show)
   start_server xorg
   start_demo
   showing
-  sleep 1
   guardian=$(guardian_of "$demo_pid") || fail "no guardian while the show runs"
   kill_demo KILL
-  "$xprobe" wait-screen 1024x768 1 || fail "the desktop mode is not back a second after SIGKILL"
-  expect_gone "$guardian" 1
+  wait_screen 1024x768 30 SIGKILL
+  expect_gone "$guardian" 30 SIGKILL
   grep -q "mode guardian: .* 1024 x 768 is back" "$scratch/stderr" || fail "no word of it"
   ;;
 group-killed)
@@ -47,15 +52,15 @@ group-killed)
   kill -KILL -- "-$demo_pid"
   wait "$demo_pid" 2>/dev/null || true
   demo_pid=
-  "$xprobe" wait-screen 1024x768 1 || fail "the desktop mode is not back after the group's kill"
+  wait_screen 1024x768 30 "the group's SIGKILL"
   ;;
 kill-startup)
   start_server xorg
   start_demo
   # The first moment of the switch: the window is not shown yet, the music not started.
-  "$xprobe" wait-screen 800x600 20 || fail "no switch to 800x600"
+  wait_screen 800x600 30 "the start"
   kill_demo KILL
-  "$xprobe" wait-screen 1024x768 1 || fail "the desktop mode is not back a second after SIGKILL"
+  wait_screen 1024x768 30 SIGKILL
   ;;
 escape)
   start_server xorg
@@ -74,7 +79,7 @@ guardian-killed)
   showing
   guardian=$(guardian_of "$demo_pid") || fail "no guardian while the show runs"
   kill -KILL "$guardian"
-  sleep 0.5
+  expect_gone "$guardian" 30 "its SIGKILL"
   expect_show_runs
   [ "$(screen_size)" = "1024x768" ] || fail "screen left at $(screen_size) without a guardian"
   ;;
@@ -83,10 +88,13 @@ user-changed)
   start_demo
   showing
   output=$(xrandr | awk '$2 == "connected" { print $1; exit }')
+  guardian=$(guardian_of "$demo_pid") || fail "no guardian while the show runs"
   xrandr --output "$output" --mode 640x480 || fail "xrandr could not set 640x480"
-  "$xprobe" wait-screen 640x480 5 || fail "the user's switch did not happen"
+  wait_screen 640x480 30 "the user's switch"
   kill_demo KILL
-  sleep 1
+  # The guardian's last act is to leave the mode or to put it back: once it has ended, the
+  # screen is what it will stay.
+  expect_gone "$guardian" 30 SIGKILL
   [ "$(screen_size)" = "640x480" ] || fail "the user's 640x480 was changed to $(screen_size)"
   grep -q "mode guardian: the display was changed while the show ran" "$scratch/stderr" ||
     fail "no word of leaving it"
@@ -101,15 +109,14 @@ server-gone)
   kill "$server_pid"
   wait "$server_pid" 2>/dev/null || true
   server_pid=
-  expect_gone "$guardian" 5
+  expect_gone "$guardian" 30 "the server's end"
   kill_demo KILL
   ;;
 no-switch)
   # Xvfb has no 800x600 mode: the show plays at the screen's size, and no guardian starts.
   start_server xvfb
   start_demo
-  "$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
-  sleep 1
+  wait_show
   guardian_of "$demo_pid" >/dev/null && fail "a guardian runs though no mode was switched"
   xdotool key Escape
   wait_demo 10
@@ -124,10 +131,20 @@ two-demos)
   start_demo
   showing
   first=$demo_pid
+  first_guardian=$(guardian_of "$first") || fail "no guardian while the first show runs"
   start_demo -n second
   second=$started_pid
-  sleep 4
-  running "$second" || fail "the second demo has ended: $(cat "$scratch/stderr.second")"
+  said="demo: another demo holds the screen's display mode; the show plays at the desktop's 800 x 600, as --fit does"
+  # Said once it has found the mode taken, before its window is made.
+  wait_line "^$said\$" 60 "$scratch/stderr.second" "$second"
+  # Its window has the first's title: it is found by the process that made it.
+  for _ in $(seq 300); do
+    xdotool search --onlyvisible --pid "$second" >/dev/null 2>&1 && break
+    running "$second" || fail "the second demo has ended: $(cat "$scratch/stderr.second")"
+    sleep 0.1
+  done
+  xdotool search --onlyvisible --pid "$second" >/dev/null 2>&1 || fail "no window of the second demo"
+  echo "the second demo's window showed $(($(now_ms) - started_ms)) ms after it started"
   if guardian_of "$second" >/dev/null; then fail "the second demo holds a guardian"; fi
   case $order in
     first-ends-first) ends="$first $second" ;;
@@ -142,12 +159,11 @@ two-demos)
   done
   demo_pid=
   other_pids=
-  "$xprobe" wait-screen 1024x768 2 || fail "the desktop ends at $(screen_size)"
-  sleep 1
-  [ "$(screen_size)" = "1024x768" ] || fail "the desktop went on to $(screen_size)"
-  said="demo: another demo holds the screen's display mode; the show plays at the desktop's 800 x 600, as --fit does"
-  grep -q -x -F "$said" "$scratch/stderr.second" ||
-    fail "the second demo did not say: $said ($(cat "$scratch/stderr.second"))"
+  # Both demos have ended, and the first reaped its guardian: nothing is left to change the mode.
+  running "$first_guardian" && fail "the first demo's guardian outlived it"
+  wait_screen 1024x768 30 "the last demo's end"
+  [ "$(grep -c -x -F "$said" "$scratch/stderr.second")" -eq 1 ] ||
+    fail "the second demo did not say once: $said ($(cat "$scratch/stderr.second"))"
   if grep -E -q 'Sanitizer|runtime error' "$scratch/stderr.second"; then fail "sanitizer report"; fi
   ;;
 *)

@@ -65,10 +65,7 @@ mv "$prefix/share/demo/away" "$prefix/share/demo/data"
 start_server xvfb
 demo_command=("$prefix/bin/demo")
 start_demo -C "$scratch/home"
-"$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
-sleep 1
-picture=$("$xprobe" pixels 400 300 300 300 500 300 400 250 400 350 | sort -u)
-[ "$picture" != "0 0 0" ] || fail "the picture is black"
+wait_show  # its window shows the picture
 xdotool key Escape
 wait_demo 10
 [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"

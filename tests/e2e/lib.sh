@@ -84,6 +84,7 @@ start_demo() {
   (cd "$dir" && exec env "${settings[@]}" "${demo_command[@]}" "$@") \
     >"$scratch/stdout$name" 2>"$scratch/stderr$name" &
   started_pid=$!
+  started_ms=$(now_ms)
   if [ -z "$name" ]; then demo_pid=$started_pid; else other_pids="$other_pids $started_pid"; fi
 }
 
@@ -100,16 +101,62 @@ wait_demo() {
   demo_pid=
 }
 
-# wait_line PATTERN SECONDS [FILE]: waits until FILE (default the demo's stdout) has a line
-# matching PATTERN (grep -E), while the demo runs.
+# wait_line PATTERN SECONDS [FILE [PID]]: waits until FILE (default the demo's stdout) has a line
+# matching PATTERN (grep -E), while the demo (or PID) runs.
 wait_line() {
-  local file=${3:-$scratch/stdout}
+  local file=${3:-$scratch/stdout} pid=${4:-$demo_pid}
   for _ in $(seq $(($2 * 10))); do
     grep -qE "$1" "$file" && return 0
-    kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before saying '$1'"
+    kill -0 "$pid" 2>/dev/null || fail "the demo ended before saying '$1'"
     sleep 0.1
   done
   fail "no line '$1' within $2 s"
+}
+
+# The waits below have bounds that only catch a hang; each says how long its event took, which
+# is the figure to read when a loaded machine seems slow.
+now_ms() { date +%s%3N; }
+
+# window_geometry WINDOW: "x y width height" on the screen.
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}'
+}
+
+# picture_points: five points around the middle of $window, one "r g b" line each, spread as a
+# fifth of the picture's width and a sixth of its height (the show's picture fills the window's
+# width, between its bands).
+picture_points() {
+  local x y w h cx cy dx dy
+  read -r x y w h < <(window_geometry "$window")
+  cx=$((x + w / 2)) cy=$((y + h / 2)) dx=$((w / 8)) dy=$((h / 12))
+  "$xprobe" pixels $cx $cy $((cx - dx)) $cy $((cx + dx)) $cy $cx $((cy - dy)) $cx $((cy + dy))
+}
+
+# wait_show [SECONDS]: waits for the show's window and then for its picture (not all of
+# picture_points black: the first scene fades in from black); sets window.
+wait_show() {
+  local limit=${1:-30} start
+  start=${started_ms:-$(now_ms)}
+  window=$("$xprobe" wait-window "OpenGL demo" "$limit") || fail "no window within $limit s"
+  for _ in $(seq $((limit * 10))); do
+    if [ "$(picture_points | sort -u)" != "0 0 0" ]; then
+      echo "the picture showed $(($(now_ms) - start)) ms after the demo started"
+      return 0
+    fi
+    kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before its picture showed"
+    sleep 0.1
+  done
+  fail "the window stayed black for $limit s"
+}
+
+# wait_screen SIZE SECONDS WHAT: waits until the screen is SIZE (WxH), e.g. after a kill; WHAT
+# names the event for the lines printed.
+wait_screen() {
+  local start
+  start=$(now_ms)
+  "$xprobe" wait-screen "$1" "$2" || fail "the screen is not $1 within $2 s of $3"
+  echo "the screen was $1 $(($(now_ms) - start)) ms after $3"
 }
 
 # dismiss_error_box: the error box waits for OK; press Return with the pointer over it, as a user
@@ -117,8 +164,7 @@ wait_line() {
 dismiss_error_box() {
   local box x y w h
   box=$("$xprobe" wait-window "Error" 20) || fail "no error box"
-  read -r x y w h < <(xwininfo -id "$box" | awk '/Absolute upper-left X/{x=$NF}
-    /Absolute upper-left Y/{y=$NF} /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}')
+  read -r x y w h < <(window_geometry "$box")
   for _ in $(seq 20); do
     kill -0 "$demo_pid" 2>/dev/null || return 0
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) key Return
@@ -128,8 +174,7 @@ dismiss_error_box() {
 
 # expect_show_runs: the show starts, switches the mode (under Xorg), and Escape ends it, exit 0.
 expect_show_runs() {
-  "$xprobe" wait-window "OpenGL demo" 20 >/dev/null || fail "no window"
-  sleep 1
+  wait_show
   [ "$(screen_size)" = "800x600" ] || fail "screen is $(screen_size) while the show runs"
   xdotool key Escape
   wait_demo 10
@@ -139,9 +184,7 @@ expect_show_runs() {
 # expect_closed_by_window_manager: the demo's window gets WM_DELETE_WINDOW, as a window
 # manager's close sends it, and the demo ends with exit 0.
 expect_closed_by_window_manager() {
-  local window
-  window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "no window"
-  sleep 1
+  wait_show
   "$xprobe" close "$window"
   wait_demo 10
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after the window manager's close"

@@ -5,19 +5,12 @@
 #   window_test.sh lost-display xkill|server-end [--window | --fit]
 source "$(dirname "$0")/lib.sh"
 
-# window_geometry WINDOW: "x y width height" on the screen.
-window_geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-    /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}'
-}
-
 # start_unswitched OPTION: the show under Xorg with --window or --fit, which keep the screen's
 # mode: the screen stays at 1024 x 768 and no guardian starts. Sets window.
 start_unswitched() {
   start_server xorg
   start_demo "$1"
-  window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "no window"
-  sleep 1
+  wait_show
   [ "$(screen_size)" = "1024x768" ] || fail "$1 switched the screen to $(screen_size)"
   if pgrep -P "$demo_pid" >/dev/null; then fail "a guardian runs though $1 switches nothing"; fi
 }
@@ -39,10 +32,9 @@ escape)
   # A screen whose one mode is the show's own.
   xvfb_screen=800x600x24 start_server xvfb
   start_demo
-  window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "no window titled \"OpenGL demo\""
+  wait_show
   read -r x y w h < <(window_geometry "$window")
   [ "${w}x$h+$x+$y" = "800x600+0+0" ] || fail "window geometry ${w}x$h+$x+$y, expected 800x600+0+0"
-  sleep 1
   # The 50-pixel bands above and below the picture keep the clear colour.
   bands=$("$xprobe" pixels 10 0 400 25 790 49 10 550 400 575 790 599 | sort -u)
   [ "$bands" = "0 0 0" ] || fail "letterbox bands are not black: $bands"
@@ -117,8 +109,7 @@ fallback)
     no-randr) start_server xvfb -extension RANDR ;;
   esac
   start_demo
-  window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "no window"
-  sleep 1
+  wait_show
   expect_fit_frame "$window"
   if guardian_of "$demo_pid" >/dev/null; then fail "a guardian runs though nothing is switched"; fi
   xdotool key Escape
@@ -136,14 +127,13 @@ lost-display)
   option=${3:-}
   start_server xorg
   start_demo $option
-  window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "no window"
+  wait_show
   guardian=
   if [ -z "$option" ]; then
-    "$xprobe" wait-screen 800x600 10 || fail "no switch to 800x600"
+    wait_screen 800x600 30 "the start"
     guardian=$(guardian_of "$demo_pid") || fail "no guardian while the show runs"
   fi
-  sleep 1
-  lost=$(date +%s%3N)
+  lost=$(now_ms)
   case $how in
     xkill) xdotool windowkill "$window" ;;
     server-end) kill -TERM "$server_pid" ;;
@@ -152,7 +142,7 @@ lost-display)
   # A bound that only catches a demo that never ends (a loaded machine takes more than a second);
   # the time it took is printed.
   wait_demo 10
-  echo "ended $(( $(date +%s%3N) - lost )) ms after the display was lost"
+  echo "ended $(( $(now_ms) - lost )) ms after the display was lost"
   [ "$exit_code" -eq 1 ] || fail "exit code $exit_code after the display was lost"
   # One line for it, the last, and no other: not Xlib's, nor the guardian's.
   [ "$(grep -c "^demo: lost the X display :" "$scratch/stderr")" -eq 1 ] ||
