@@ -35,6 +35,7 @@ start_win() {
   shift
   (cd "$scratch/win" && exec "$wine" "./$program.exe" "$@") >"$scratch/stdout" 2>"$scratch/stderr" &
   demo_pid=$!
+  started_ms=$(now_ms)
 }
 
 # run_win PROGRAM [ARGUMENTS]: the same, waited for; sets exit_code.
@@ -81,8 +82,7 @@ unswitched)
   start_server xorg
   for option in --window --fit; do
     start_win demo "$option"
-    window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "$option: no window"
-    sleep 1
+    wait_show
     [ "$(screen_size)" = "1024x768" ] || fail "$option switched the screen to $(screen_size)"
     "$xprobe" close "$window"
     wait_demo 10
@@ -158,22 +158,29 @@ stop)
   # one line, nothing written, no job left; and no job left after a SIGKILL either.
   start_server xvfb
   start_win demo-capture --out frames --from 10 --seconds 60 --jobs 2
-  for _ in $(seq 200); do
-    [ "$(ls -a "$scratch/win" | grep -c '^\.demo-capture-partial-')" -gt 0 ] && break
+  # Stopped while both jobs draw into the stage.
+  for _ in $(seq 600); do
+    [ "$(ls -a "$scratch/win" | grep -c '^\.demo-capture-partial-')" -gt 0 ] &&
+      [ "$(pgrep -fc 'demo-capture.exe --child')" -eq 2 ] && break
     sleep 0.1
   done
-  sleep 3
-  stopped=$(date +%s%3N)
+  [ "$(pgrep -fc 'demo-capture.exe --child')" -eq 2 ] || fail "the two jobs did not start"
+  echo "the jobs drew $(($(now_ms) - started_ms)) ms after the start"
+  stopped=$(now_ms)
   kill -INT "$demo_pid"
   # A bound that only catches a stop that never comes; the time it took is printed.
   wait_demo 10
-  echo "stopped $(( $(date +%s%3N) - stopped )) ms after Ctrl-C"
+  echo "stopped $(( $(now_ms) - stopped )) ms after Ctrl-C"
   [ "$exit_code" -eq 130 ] || fail "exit code $exit_code after Ctrl-C, expected 130"
   [ "$(grep -c 'interrupted by SIGINT; nothing was written' "$scratch/stderr")" -eq 1 ] ||
     fail "not one line saying so"
   [ -z "$(ls -A "$scratch/win" | grep -E '^(frames|\.demo-capture-partial-)')" ] ||
     fail "the stop left $(ls -A "$scratch/win" | grep -E '^(frames|\.demo)')"
-  sleep 0.5
+  # The jobs end with their parent's stop; the bound only catches one that never does.
+  for _ in $(seq 100); do
+    pgrep -f "demo-capture.exe --child" >/dev/null || break
+    sleep 0.1
+  done
   if pgrep -f "demo-capture.exe --child" >/dev/null; then
     fail "a job outlived the stop"
   fi
@@ -187,13 +194,15 @@ stop)
   kill -9 "$demo_pid"
   wait "$demo_pid" 2>/dev/null || true
   demo_pid=
-  for _ in $(seq 20); do
+  killed=$(now_ms)
+  for _ in $(seq 100); do
     pgrep -f "demo-capture.exe --child" >/dev/null || break
     sleep 0.1
   done
   if pgrep -f "demo-capture.exe --child" >/dev/null; then
     fail "a job outlived its parent's death"
   fi
+  echo "the jobs ended $(($(now_ms) - killed)) ms after their parent's SIGKILL"
   # What the killed run left is the next run's to remove, once its owner is known to be gone.
   ls -A "$scratch/win" | grep -q '^\.demo-capture-partial-' || fail "the killed run left no stage"
   run_win demo-capture --out frames --from 10 --frames 1
