@@ -356,10 +356,14 @@ TEST_F(MusicTest, WithoutAStreamTheWallClockMovesAndPauses) {
     ASSERT_EQ(musicStream, 0u);
     startPlayback();
     constexpr uint32_t kTarget = 176400 * 60;
+    // The clock runs on between the move and the query, by as long as this machine takes.
+    const uint32_t before = clockMs();
     seekMusic(kTarget);
     const uint32_t moved = queryMusicPosition(musicStream);
+    const uint32_t after = clockMs();
     EXPECT_GE(moved, kTarget);
-    EXPECT_LE(moved, kTarget + 176400 / 10);
+    EXPECT_LE(moved, kTarget + static_cast<uint32_t>((after - before + 1) * kWallClockBytesPerMs))
+        << "the move and the query took " << after - before << " ms";
     pauseMusic(true);
     const uint32_t held = queryMusicPosition(musicStream);
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
