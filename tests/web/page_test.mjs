@@ -46,6 +46,17 @@ async function canvasBrightness(page) {
   return sum / image.rgb.length;
 }
 
+// Waits until the canvas shows a picture (a mean brightness above 3 of 255: the first scene
+// fades in from black); returns how long that took, in ms. The bound only catches a hang.
+async function waitForPicture(page, timeoutMs = 30000) {
+  const start = Date.now();
+  while ((await canvasBrightness(page)) <= 3) {
+    assert.ok(Date.now() - start < timeoutMs, `the canvas stayed black for ${timeoutMs} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return Date.now() - start;
+}
+
 // The AudioContexts the page makes, and the context time at which the first sound was scheduled
 // to start, kept where the test can read them.
 function watchAudio(page) {
@@ -151,7 +162,8 @@ describe('the show on the page', () => {
         await page.waitForFunction(async () => window.demo &&
                                    (await window.demo)._pagePlaybackPosition() > 0,
                                    { timeout: 10000 });
-        assert.ok((await canvasBrightness(page)) >= 0);
+        t.diagnostic(`played silent, the picture showed ${await waitForPicture(page)} ms after ` +
+                     'the position first moved');
         await page.keyboard.press('Escape');
         await page.waitForFunction(visible('#ended'), { timeout: 10000 });
       }
