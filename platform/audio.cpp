@@ -65,6 +65,7 @@ static SDL_AudioDeviceID openDefaultDevice(int rate) {
 }
 
 static bool initAndOpen(int rate) {
+    quietSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     output.device = openDefaultDevice(rate);
     if (output.device != 0) {

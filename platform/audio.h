@@ -14,6 +14,9 @@ using AudioFill = void (*)(uint8_t* out, int bytes);
 // `silent` is then set and `reason` has SDL's words for the real device. `silent` and `reason` are
 // also set when the driver asked for is SDL's dummy. False (and `reason`) only when neither opens.
 bool openAudioOutput(int rate, bool& silent, std::string& reason);
+// Before the output opens: the system sound library's own error lines off (ALSA's), since
+// openAudioOutput's reason says what matters. openAudioOutput calls it.
+void quietSoundLibrary();
 // Feeds the output from `fill` at the source's own rate and channel count; converted for the device
 // when they differ. False, with SDL's reason, when no conversion exists.
 bool setAudioSource(int rate, int channels, AudioFill fill, std::string& error);

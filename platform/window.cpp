@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/child_process.h"
+#include "platform/error_box.h"
 #include "platform/error_line.h"
 #include "platform/gl_binding.h"
 #include "platform/mode_guardian.h"
@@ -20,6 +22,8 @@ static Uint32 quitRequestEvent;    // our own event type: the quit request, as a
 bool initVideo() {
     // Losing focus must neither pause nor minimise the show.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The program's own stop requests (catchStopSignals) end the show, not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* xDisplay = preferX11();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (xDisplay) SDL_SetError("cannot open the X display \"%s\"", xDisplay);
@@ -198,11 +202,18 @@ static void dispatch(const WindowEvent& event) {
 }
 
 PollResult pollWindowMessage() {
+    // SIGINT, SIGTERM and SIGHUP end the show as the window manager's close does.
+    static bool stopTaken;
+    if (stopSignal() != 0 && !stopTaken) {
+        stopTaken = true;
+        dispatch({WindowMessage::Close, 0, 0});
+        return PollResult::Handled;
+    }
     SDL_Event event;
     if (!SDL_PollEvent(&event)) return PollResult::Empty;
     if (event.type == quitRequestEvent) return PollResult::Quit;
     switch (event.type) {
-        case SDL_QUIT:  // the OS or a signal asks the program to end: close the window first
+        case SDL_QUIT:  // the OS asks the program to end: close the window first
             dispatch({WindowMessage::Close, 0, 0});
             break;
         case SDL_WINDOWEVENT:
@@ -238,11 +249,9 @@ void sendCloseRequest() {
 
 void showErrorMessage(const char* text, const char* detail) {
     printErrorLine(text, detail);
-    const SDL_MessageBoxButtonData ok = {
-        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
-    const SDL_MessageBoxData box = {SDL_MESSAGEBOX_ERROR, nullptr, "Error", text, 1, &ok, nullptr};
-    int pressed = 0;
-    SDL_ShowMessageBox(&box, &pressed);  // fails without a display: stderr has the text already
+    // A display nobody sees (scripts/play's virtual X server) would keep a box waiting for ever.
+    if (SDL_getenv("DEMO_UNSEEN")) return;
+    showErrorBox(text);  // fails without a display: stderr has the text already
 }
 
 const char* platformError() {

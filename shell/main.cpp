@@ -7,6 +7,8 @@
 
 #include "assets/data_dir.h"
 #include "music/music.h"
+#include "platform/child_process.h"
+#include "platform/error_box.h"
 #include "platform/mode_guardian.h"
 #include "platform/window.h"
 #include "shell/command_line.h"
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], kModeGuardianFlag) == 0) {
         return runModeGuardian(argc, argv);
     }
+    // And as the error box of a failed start-up, which a stop request takes down.
+    if (argc > 1 && std::strcmp(argv[1], kErrorBoxFlag) == 0) return runErrorBox(argc, argv);
+    catchStopSignals();
     int fullScreen = 1;
     const char* from = nullptr;
     for (int i = 1; i < argc; ++i) {

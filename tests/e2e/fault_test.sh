@@ -5,7 +5,10 @@
 #                                              garbage of a failure's seed)
 #   fault_test.sh huge FILE                    a sparse 64 GB file in its place
 #   fault_test.sh forged FILE                  a picture cut to 1,036 bytes, claiming 8192 x 8192
-#   fault_test.sh no-data | no-audio | sigint | sigterm | wm-close | escape-held
+#   fault_test.sh no-data | no-audio | sigint | sigterm | sighup | wm-close | escape-held
+#   fault_test.sh box SIGNAL|group             the error box of a missing picture ended by SIGINT,
+#                                              SIGTERM, SIGHUP, or SIGINT to the process group
+#   fault_test.sh unseen                       DEMO_UNSEEN: no box, the message on stderr only
 # For each: the exit code, the text on stderr, no sanitizer report, and the desktop mode back.
 source "$(dirname "$0")/lib.sh"
 
@@ -73,8 +76,49 @@ no-audio)
   start_demo_here SDL_AUDIODRIVER=alsa  # no sound card on the test machines
   expect_show_runs
   expect_stderr "no sound"
+  if grep -q "^ALSA lib" "$scratch/stderr"; then fail "the sound library's own lines came too"; fi
   ;;
-sigint | sigterm)
+box)
+  # A supervisor's stop, a closed terminal or Ctrl-C ends the program while the box waits, as
+  # OK would: exit 1, the guardian told, the box and everything it started gone.
+  rm "$scratch/data/tex1.jpg"
+  signal=${file^^}
+  if [ "$file" = group ]; then
+    signal=INT
+    demo_command=(setsid "$demo")
+  fi
+  start_demo_here
+  "$xprobe" wait-window "Error" 20 >/dev/null || fail "no error box"
+  box=$(pgrep -P "$demo_pid" -x demo-error-box) || fail "no process of the box"
+  started=$(date +%s%N)
+  if [ "$file" = group ]; then kill -INT -- "-$demo_pid"; else kill "-$signal" "$demo_pid"; fi
+  wait_demo 10
+  [ "$exit_code" -eq 1 ] || fail "exit code $exit_code after SIG$signal at the box, expected 1"
+  expect_stderr "./data lacks tex1.jpg"
+  # Killed, they may wait a moment to be reaped, and the server to drop their window.
+  box_left() {
+    local pid
+    xwininfo -root -tree | grep -q '"Error"' && return 0
+    for pid in $(pgrep -g "$box"); do running "$pid" && return 0; done
+    return 1
+  }
+  for _ in $(seq 100); do
+    box_left || break
+    sleep 0.05
+  done
+  box_left && fail "the box or a process of it outlived the demo: $(pgrep -g "$box" || true)"
+  grep -q "mode guardian" "$scratch/stderr" && fail "the guardian acted: it was not told"
+  echo "the demo and its box were gone $(( ($(date +%s%N) - started) / 1000000 )) ms after SIG$signal"
+  ;;
+unseen)
+  # scripts/play's Xvfb: nobody could press OK, so the demo ends at once with the message.
+  rm "$scratch/data/tex1.jpg"
+  start_demo_here DEMO_UNSEEN=1
+  wait_demo 20
+  [ "$exit_code" -eq 1 ] || fail "exit code $exit_code, expected 1"
+  expect_stderr "./data lacks tex1.jpg"
+  ;;
+sigint | sigterm | sighup)
   start_demo_here
   wait_show
   kill "-${case#sig}" "$demo_pid"
