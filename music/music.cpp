@@ -32,9 +32,11 @@ static struct Soundtrack {
 static mpg123_handle* decoder;
 static size_t decodedSinceWrap;   // audio thread: bytes since the start of this pass of the file
 static SoundFormat streamFormat;  // set with the decoder; read on the main thread
+static double streamSeconds;      // the file's length; set by startMusic, main thread
 
 // Shared by the two threads; nothing else is.
 static std::atomic<bool> playing;
+static std::atomic<bool> muted;
 static std::atomic<uint32_t> playedBytes;  // wraps modulo 2^32 like the position it is
 
 // Main thread: the wall clock that stands in for the position when nothing is heard: no stream,
@@ -90,6 +92,8 @@ static void fillFromSoundtrack(uint8_t* out, int bytes) {
         }
         decodedSinceWrap = 0;
     }
+    // Muted, the decoder still runs on: unmuted, the music goes on from where it would be.
+    if (muted.load(std::memory_order_relaxed)) std::memset(out, 0, wanted);
     // The count runs on across the loop, never starting again from 0; silence from a decoder
     // that gave nothing counts too, so the show keeps its time.
     playedBytes.fetch_add(static_cast<uint32_t>(bytes), std::memory_order_relaxed);
@@ -147,6 +151,7 @@ static void freeSoundtrack() {
     decodedSinceWrap = 0;
     std::vector<uint8_t>().swap(soundtrack.bytes);
     soundtrack.offset = 0;
+    streamSeconds = 0;
 }
 
 int musicVersion() {
@@ -157,6 +162,7 @@ void startMusic() {
     releaseMusic();  // a second start begins from nothing
     musicStream = 0;
     playedBytes.store(0);
+    muted.store(false);
     wallClockRunning = false;
     positionByClock = true;
     paused = false;
@@ -175,6 +181,11 @@ void startMusic() {
     if (openSoundtrack(path.c_str(), error)) {
         musicStream = kStreamHandle;
         positionByClock = silent;
+        // The audio thread has not started: the decoder is still ours. The scan reads the frames'
+        // headers in memory and goes back to where it was.
+        if (mpg123_scan(decoder) == MPG123_OK && mpg123_length(decoder) > 0) {
+            streamSeconds = static_cast<double>(mpg123_length(decoder)) / streamFormat.rate;
+        }
     } else {
         std::fprintf(stderr, "demo: %s: cannot play it (%s); the show goes on without music\n",
                      path.c_str(), error.c_str());
@@ -241,6 +252,14 @@ void pauseMusic(bool pause) {
     }
     paused = pause;
     pauseAudioOutput(pause);
+}
+
+double soundtrackSeconds() {
+    return streamSeconds;
+}
+
+void muteMusic(bool mute) {
+    muted.store(mute, std::memory_order_relaxed);
 }
 
 SoundFormat musicSoundFormat() {

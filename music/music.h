@@ -25,6 +25,12 @@ uint32_t queryMusicPosition(uint32_t stream);
 // With nothing to hear the clock is set to it too.
 void seekMusic(uint32_t position);
 void pauseMusic(bool paused);  // output and position stand still, or go on; the clock too
+// The output plays silence, or the music again; the position runs on either way, so the scenes
+// stay in step with what is heard after.
+void muteMusic(bool muted);
+// The soundtrack's length in seconds, read from its frames' headers at startMusic without
+// decoding them; 0 with no stream.
+double soundtrackSeconds();
 // The format whose bytes the position counts: the stream's, or the clock's 44,100 Hz stereo.
 SoundFormat musicSoundFormat();
 void releaseMusic();  // stops output and frees everything; safe when nothing started, and twice

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "assets/data_dir.h"
 #include "assets/meshes.h"
 #include "music/music.h"
 #include "platform/window.h"
@@ -17,22 +18,36 @@ uint32_t lastFrameTime;
 
 static bool shutdownRan;
 
-// DEMO_TIMING set: when the timeline first passes the end, two lines on stderr, the frame clock's
-// ms since startFrameClock at that timeline update and at the one before: the show's length on
-// its own clock, to within one frame, without timing it from outside.
+// DEMO_TIMING set: when the timeline first passes the end, two lines on stderr, the show's time
+// in ms by the frame clock at that timeline update and at the one before: the show's length on its
+// own clock, to within one frame, without timing it from outside. The frame clock starts again
+// after every move and pause; each start counts on from the music's position there, so the
+// figures stay the show's time.
 static struct ShowTiming {
     bool wanted;
-    uint32_t startMs;     // the clock at startFrameClock
-    uint32_t previousMs;  // at the timeline update before this one
+    uint32_t startMs;      // the clock at startFrameClock
+    uint32_t startShowMs;  // the show's time then: the music's position, in ms
+    uint32_t previousMs;   // the show's time at the timeline update before this one
 } timing;
 
 static void noteTimelineUpdate(uint32_t nowMs) {
-    const uint32_t sinceStart = nowMs - timing.startMs;
+    const uint32_t showMs = timing.startShowMs + (nowMs - timing.startMs);
     if (showFinished == 1) {
-        std::fprintf(stderr, "show_end_ms: %u\nbefore_end_ms: %u\n", sinceStart, timing.previousMs);
+        std::fprintf(stderr, "show_end_ms: %u\nbefore_end_ms: %u\n", showMs, timing.previousMs);
         timing.wanted = false;
     }
-    timing.previousMs = sinceStart;
+    timing.previousMs = showMs;
+}
+
+// A soundtrack cut short starts over before the show ends, which nothing else would tell.
+static void sayIfSoundtrackShort() {
+    const double music = soundtrackSeconds();
+    const double show = showEndPosition / static_cast<double>(byteRateOf(musicSoundFormat()));
+    if (music <= 0 || music >= show) return;
+    std::fprintf(stderr,
+                 "demo: %s holds %.1f s of music, less than the show's %.1f s: it starts over "
+                 "before the end\n",
+                 dataPath(kSoundtrackFile).c_str(), music, show);
 }
 
 bool startDemo(const char* title, int width, int height, int fullScreen) {
@@ -55,6 +70,7 @@ bool startDemo(const char* title, int width, int height, int fullScreen) {
     if (!startupFailed) {
         if (fullScreen) switchDisplayMode(width, height);
         startMusic();
+        sayIfSoundtrackShort();
         showMainWindow();
         if (windowStyle != WindowStyle::Framed)
             showPointer(false);  // a window keeps the user's pointer
@@ -92,6 +108,11 @@ LoopPass runLoopPass() {
 void startFrameClock() {
     lastFrameTime = timing.startMs = timeSources.clockMs();
     timing.wanted = std::getenv("DEMO_TIMING") != nullptr;
+    if (timing.wanted) {
+        const uint64_t position = timeSources.playbackPosition();
+        timing.startShowMs =
+            static_cast<uint32_t>(position * 1000 / byteRateOf(musicSoundFormat()));
+    }
 }
 
 bool framePass() {

@@ -32,8 +32,9 @@ static const char kUsage[] =
     "             and seconds (1:12), short of the show's end\n"
     "  --help     this text\n"
     "  --version  the program's version\n"
-    "Keys: Escape ends the show; Space pauses and resumes it; Right and Left move it\n"
-    "10 s on and back; Home starts it over.\n";
+    "Keys: Escape or Q ends the show; Space pauses and resumes it; Right and Left move\n"
+    "it 10 s on and back; Home starts it over; M mutes and unmutes the sound (the music\n"
+    "runs on unheard, the scenes with it).\n";
 
 static int usageError(const char* message, const char* argument) {
     return reportUsageError("demo", std::string(message) + " '" + echoed(argument) + "'");

@@ -14,6 +14,7 @@ constexpr int kKeySpace = 32;  // Windows virtual-key codes
 constexpr int kKeyHome = 36;
 constexpr int kKeyLeft = 37;
 constexpr int kKeyRight = 39;
+constexpr int kKeyM = 'M';
 constexpr double kSeekStepSeconds = 10.0;
 
 // A run-up runs in slices this long, so that the window's messages (Escape, another key) and, on
@@ -30,6 +31,7 @@ static struct Player {
     bool restartClock;  // the pause is over: the next frame's step counts from now
     bool announce;      // the first frame at the new position has been drawn: say so
     bool fromKey;       // the move came from a key, not from demo --from
+    bool muted;
     uint32_t askedAtMs;
     void (*pauseListener)(bool paused, double seconds);
     int pressesSeen[256];
@@ -65,6 +67,13 @@ void startPlayerAt(int frame) {
 }
 
 static void pressPlayerKey(int key) {
+    if (key == kKeyM) {
+        player.muted = !player.muted;
+        muteMusic(player.muted);
+        std::puts(player.muted ? "demo: muted" : "demo: sound on");
+        std::fflush(stdout);
+        return;
+    }
     if (key == kKeySpace) {
         player.paused = !player.paused;
         // During a move the music is held anyway and goes on at its end unless paused.
@@ -93,7 +102,7 @@ static void showDarkFrame() {
 }
 
 static void takeKeyPresses() {
-    for (int key : {kKeySpace, kKeyHome, kKeyLeft, kKeyRight}) {
+    for (int key : {kKeySpace, kKeyHome, kKeyLeft, kKeyRight, kKeyM}) {
         for (; player.pressesSeen[key] < keyPresses[key]; ++player.pressesSeen[key]) {
             pressPlayerKey(key);
         }

@@ -5,8 +5,8 @@
 
 extern int keyDown[256];     // 1 while the key with that virtual-key code is down; [27] is Escape
 extern int keyPresses[256];  // presses of each key so far, its repeats left out
-// Set by any press of Escape and never cleared: a press and release that both arrive while a
-// slow frame is drawn still end the show after the next frame.
+// Set by any press of Escape or Q and never cleared: a press and release that both arrive while
+// a slow frame is drawn still end the show after the next frame.
 extern bool escapePressed;
 extern bool startupFailed;  // set when the window, its context or the assets could not be made
 

@@ -375,3 +375,60 @@ TEST_F(MusicTest, WithoutAStreamTheWallClockMovesAndPauses) {
     const uint32_t ran = queryMusicPosition(musicStream);
     EXPECT_GE(ran, kTarget * 2 + static_cast<uint32_t>(100 * kWallClockBytesPerMs));
 }
+
+// Muted, the device is handed silence while the decoder and the position run on: unmuted, the
+// music goes on from the byte it would have reached unmuted, so the scenes stay in step with it.
+TEST_F(MusicTest, MutedTheDevicePlaysSilenceWhileThePositionAndTheMusicRunOn) {
+    writeSoundtrack(encodeMp3(44100, 2, 0.5));
+    const std::vector<uint8_t> decoded = decodeMp3(soundtrack());
+    ASSERT_GT(decoded.size(), 80000u);
+    startInDir();
+    ASSERT_NE(musicStream, 0u);
+    startPlayback();
+    waitForPosition(static_cast<uint32_t>(decoded.size() / 4));
+    muteMusic(true);
+    const uint32_t mutedAt = queryMusicPosition(musicStream);
+    const uint32_t unmuteAt = mutedAt + static_cast<uint32_t>(decoded.size());  // across the loop
+    EXPECT_GE(waitForPosition(unmuteAt), unmuteAt) << "the position stood still while muted";
+    muteMusic(false);
+    const uint32_t unmutedAt = queryMusicPosition(musicStream);
+    waitForPosition(unmutedAt + static_cast<uint32_t>(decoded.size() / 2));
+    releaseMusic();
+
+    // The music up to the mute, silence, then the music where it would be without the mute. A
+    // buffer handed on as the mute came may still sound.
+    const std::vector<uint8_t> played = readBytes(output);
+    const size_t musicStart = leadingZeroBytes(played) - leadingZeroBytes(decoded);
+    const size_t silentFrom = mutedAt + kDeviceBufferBytes;
+    const size_t soundFrom = unmutedAt + kDeviceBufferBytes;
+    ASSERT_GT(played.size(), musicStart + soundFrom + decoded.size() / 4);
+    size_t mismatches = 0, firstMismatch = 0;
+    for (size_t i = 0; musicStart + i < played.size(); ++i) {
+        const uint8_t byte = played[musicStart + i];
+        const bool ok = (i < mutedAt || i >= soundFrom) ? byte == decoded[i % decoded.size()]
+                        : i >= silentFrom && i < unmutedAt ? byte == 0
+                                                           : true;
+        if (!ok && mismatches++ == 0) firstMismatch = i;
+    }
+    EXPECT_EQ(mismatches, 0u) << "first at byte " << firstMismatch << " of the music; muted at "
+                              << mutedAt << ", unmuted at " << unmutedAt;
+}
+
+// The length that tells a soundtrack cut short, from the frames' headers: a tenth of a second
+// of music is told as such, not as the whole show's length nor as nothing.
+TEST_F(MusicTest, TheSoundtracksLengthIsItsOwn) {
+    const struct {
+        int rate, channels;
+        double seconds;
+    } cases[] = {{44100, 2, 0.1}, {44100, 2, 1.0}, {22050, 1, 0.6}};
+    for (const auto& c : cases) {
+        writeSoundtrack(encodeMp3(c.rate, c.channels, c.seconds));
+        startInDir();
+        ASSERT_NE(musicStream, 0u);
+        // The encoder pads the first and last frames; 1,152 samples a frame.
+        EXPECT_NEAR(soundtrackSeconds(), c.seconds, 2 * 1152.0 / c.rate)
+            << c.rate << " Hz, " << c.channels << " channels, " << c.seconds << " s";
+        releaseMusic();
+        EXPECT_EQ(soundtrackSeconds(), 0.0);
+    }
+}

@@ -57,7 +57,9 @@ missing | half | garbage | huge | forged)
     expect_stderr "data/untitled.mp3: cannot play it"
     if [ "$case" = huge ]; then expect_stderr "68719476736 bytes, more than the"; fi
   elif [ "$file" = untitled.mp3 ]; then
-    expect_show_runs  # half a soundtrack still plays, and loops
+    expect_show_runs  # half a soundtrack still plays, and loops, which a line says at the start
+    grep -q -E "^demo: data/untitled.mp3 holds [0-9]+\.[0-9] s of music, less than the show's 138\.9 s: it starts over before the end$" \
+      "$scratch/stderr" || fail "no word of the soundtrack cut short"
   else
     case $case in
       huge) expect_refused "data/$file: 68719476736 bytes, more than the" ;;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Moving the show under an X server with real key events, and demo --from:
-#   seek_test.sh from-late | pause | keys | right-past-the-end | arguments  [--window | --fit]
+#   seek_test.sh from-late | pause | keys | mute | right-past-the-end | arguments  [--window | --fit]
 # The show's own end (2:18.9 into the music) tells where it stands: started or moved near it, it
 # ends by itself within seconds; held back by a pause or a move back, it does not.
 source "$(dirname "$0")/lib.sh"
@@ -11,6 +11,34 @@ option=${2:-}
 still_runs() {
   sleep "$1"
   kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended within $1 s"
+}
+
+# wait_sound BYTES SECONDS: waits until SDL's disk driver has written that much of the sound.
+wait_sound() {
+  for _ in $(seq $(($2 * 10))); do
+    [ "$(stat -c %s "$sound")" -ge "$1" ] && return 0
+    kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended before the sound reached $1 bytes"
+    sleep 0.1
+  done
+  fail "the sound did not reach $1 bytes within $2 s"
+}
+
+# silent FROM TO: the sound between those bytes is all zeros.
+silent() { cmp -s -n $(($2 - $1)) <(tail -c +$(($1 + 1)) "$sound") /dev/zero; }
+
+# expect_timing: DEMO_TIMING's figures are the show's time, as in a show played straight through:
+# the end (138,889 ms into the music) passed at show_end_ms, not yet at before_end_ms. Both come
+# from the frame clock, counted on from the music's position where it last started; 10 ms of
+# slack for the rounding of that position to a ms and the reading of the two.
+expect_timing() {
+  local end before
+  end=$(awk '$1 == "show_end_ms:" { print $2 }' "$scratch/stderr")
+  before=$(awk '$1 == "before_end_ms:" { print $2 }' "$scratch/stderr")
+  [ -n "$end" ] && [ -n "$before" ] || fail "no show_end_ms and before_end_ms lines"
+  [ "$before" -le "$end" ] || fail "before_end_ms $before comes after show_end_ms $end"
+  [ "$end" -ge $((138889 - 10)) ] || fail "show_end_ms $end is short of the show's end"
+  [ "$before" -lt $((138889 + 10)) ] || fail "before_end_ms $before is past the show's end"
+  echo "show_end_ms $end, before_end_ms $before"
 }
 
 # A spread of the picture's pixels, one "r g b" line each.
@@ -29,7 +57,7 @@ from-late)
   ;;
 pause)
   start_server xvfb
-  start_demo $option --from 136
+  start_demo DEMO_TIMING=1 $option --from 136
   wait_line "^demo: at 2:16.0, " 60
   xdotool key space
   # The pause holds from the first pass after the key, which a loaded machine may reach late
@@ -52,6 +80,7 @@ pause)
   xdotool key space
   wait_demo 30
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code at the show's end"
+  expect_timing
   ;;
 keys)
   start_server xvfb
@@ -70,19 +99,47 @@ keys)
   wait_demo 30
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
   ;;
+mute)
+  # M hands the device silence and M again the music; Q ends the show as Escape does. SDL's disk
+  # driver records the sound at the device's own pace: a second is 176,400 bytes, and a buffer
+  # filled before a key may still hold what came before it.
+  start_server xvfb
+  sound=$scratch/sound.raw
+  second=176400
+  slack=$((2 * 4096))
+  start_demo SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sound" $option --from 60
+  wait_line "^demo: at 1:00.0, " 60
+  heard=$(stat -c %s "$sound")
+  wait_sound $((heard + second)) 30
+  silent "$heard" $((heard + second)) && fail "no music to mute"
+  xdotool key m
+  wait_line "^demo: muted$" 10
+  muted=$(stat -c %s "$sound")
+  wait_sound $((muted + slack + second)) 30
+  silent $((muted + slack)) $((muted + slack + second)) || fail "sound while muted"
+  xdotool key m
+  wait_line "^demo: sound on$" 10
+  unmuted=$(stat -c %s "$sound")
+  wait_sound $((unmuted + slack + second)) 30
+  silent $((unmuted + slack)) $((unmuted + slack + second)) && fail "no sound after M again"
+  xdotool key q
+  wait_demo 30
+  [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Q"
+  ;;
 right-past-the-end)
   # A move past the end stops at the show's last moment, and the show ends by itself.
   start_server xvfb
-  start_demo $option --from 132
+  start_demo DEMO_TIMING=1 $option --from 132
   wait_line "^demo: at 2:12.0, " 60
   xdotool key Right
   wait_line "^demo: at 2:18.9, [0-9]+ ms after the key$" 60
   wait_demo 30
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code at the show's end"
+  expect_timing
   ;;
 arguments)
   (cd "$DEMO_BINARY_DIR" && "$demo" --help) >"$scratch/help" || fail "--help failed"
-  for word in "--from TIME" "Space" "Right and Left" "Home"; do
+  for word in "--from TIME" "Escape or Q" "Space" "Right and Left" "Home" "M mutes"; do
     grep -q -- "$word" "$scratch/help" || fail "--help does not mention '$word'"
   done
   # Each is refused before any window is made, with the pointer to --help.

@@ -22,5 +22,6 @@ before_ms=$(awk '$1 == "before_end_ms:" { print $2 }' "$scratch/stderr")
 [ "$end_ms" -ge "$music_end_ms" ] || fail "the end passed at $end_ms ms, before the music's end"
 [ "$before_ms" -lt $((music_end_ms + start_slack_ms)) ] ||
   fail "the end passed at $end_ms ms; the frame before, at $before_ms ms, was already past $music_end_ms"
+if grep -q "less than the show's" "$scratch/stderr"; then fail "the kit's soundtrack said to be short"; fi
 if grep -E -q 'Sanitizer|runtime error' "$scratch/stderr"; then fail "sanitizer report"; fi
 echo "ok: the end passed at $end_ms ms of the show's clock (the frame before at $before_ms); $elapsed s in all"
