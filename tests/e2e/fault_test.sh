@@ -92,7 +92,7 @@ box)
   start_demo_here
   "$xprobe" wait-window "Error" 20 >/dev/null || fail "no error box"
   box=$(pgrep -P "$demo_pid" -x demo-error-box) || fail "no process of the box"
-  started=$(date +%s%N)
+  started=$(now_ms)
   if [ "$file" = group ]; then kill -INT -- "-$demo_pid"; else kill "-$signal" "$demo_pid"; fi
   wait_demo 10
   [ "$exit_code" -eq 1 ] || fail "exit code $exit_code after SIG$signal at the box, expected 1"
@@ -110,7 +110,7 @@ box)
   done
   box_left && fail "the box or a process of it outlived the demo: $(pgrep -g "$box" || true)"
   grep -q "mode guardian" "$scratch/stderr" && fail "the guardian acted: it was not told"
-  echo "the demo and its box were gone $(( ($(date +%s%N) - started) / 1000000 )) ms after SIG$signal"
+  echo "the demo and its box were gone $(($(now_ms) - started)) ms after SIG$signal"
   ;;
 unseen)
   # scripts/play's Xvfb: nobody could press OK, so the demo ends at once with the message.
