@@ -14,9 +14,9 @@
 #include "assets/data_dir.h"
 #include "assets/file_read.h"
 #include "assets/jpeg.h"
-#include "assets/scaled_upload.h"
-#include "gles2/mip_levels.h"
+#include "glu/mip_levels.h"
 #include "platform/processors.h"
+#include "platform/scaled_upload.h"
 
 GLuint textureIds[kTextureSlotCount];
 

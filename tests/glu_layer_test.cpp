@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gles2/glu_math.h"
-#include "gles2/mip_levels.h"
+#include "glu/glu_math.h"
+#include "glu/mip_levels.h"
 
 #include "gl_context.h"
 

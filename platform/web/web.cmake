@@ -1,8 +1,8 @@
 # The show as a web page, built by Emscripten (scripts/web): the shell, music, assets and render/ as
 # in the native build, drawing through the GL 1.1 layer of gles2/ on WebGL 1, the browser's
-# platform in place of platform/*.cpp, and libjpeg-turbo and mpg123 built for WebAssembly
-# beforehand into DEMO_WEB_PREFIX. The page's program (demo.js, demo.wasm)
-# and the page's own files go to DEMO_WEB_OUTPUT, the folder that is put on a web host.
+# platform (platform/web/) in place of platform/sdl/ and the systems' folders, and libjpeg-turbo
+# and mpg123 built for WebAssembly beforehand into DEMO_WEB_PREFIX. The page's program (demo.js,
+# demo.wasm) and the page's own files go to DEMO_WEB_OUTPUT, the folder that is put on a web host.
 set(DEMO_WEB_PREFIX "" CACHE PATH "libjpeg-turbo and mpg123 for WebAssembly (made by scripts/web)")
 set(DEMO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/page CACHE PATH "where the page is made")
 if(NOT EXISTS ${DEMO_WEB_PREFIX}/lib/libturbojpeg.a OR NOT EXISTS ${DEMO_WEB_PREFIX}/lib/libmpg123.a)
@@ -15,17 +15,19 @@ target_include_directories(web_libraries INTERFACE ${DEMO_WEB_PREFIX}/include)
 target_link_libraries(web_libraries INTERFACE
   ${DEMO_WEB_PREFIX}/lib/libturbojpeg.a ${DEMO_WEB_PREFIX}/lib/libmpg123.a)
 
-file(GLOB WEB_CORE_SOURCES CONFIGURE_DEPENDS
-  platform/web/*.cpp shell/*.cpp music/*.cpp assets/*.cpp render/*.cpp gles2/*.cpp)
+# The browser's platform (platform/web/), the layer (gles2/), and GLU's arithmetic (glu/) with
+# its routines on the layer (glu/layer/).
+file(GLOB WEB_CORE_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp shell/*.cpp music/*.cpp
+  assets/*.cpp render/*.cpp gles2/*.cpp glu/*.cpp glu/layer/*.cpp)
 list(REMOVE_ITEM WEB_CORE_SOURCES
-  ${CMAKE_SOURCE_DIR}/shell/main.cpp ${CMAKE_SOURCE_DIR}/shell/page_main.cpp
-  ${CMAKE_SOURCE_DIR}/assets/scaled_upload_gl11.cpp)
+  ${CMAKE_SOURCE_DIR}/shell/main.cpp ${CMAKE_SOURCE_DIR}/shell/page_main.cpp)
 # The texture loader counts the processors; errors print the native line.
 list(APPEND WEB_CORE_SOURCES platform/processors.cpp platform/error_line.cpp platform/paths.cpp
   platform/posix/paths.cpp)
 add_library(web_core STATIC ${WEB_CORE_SOURCES})
 # The layer's GL/gl.h and GL/glu.h come before Emscripten's, whose GL is its legacy emulation.
-target_include_directories(web_core BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/gles2/include)
+target_include_directories(web_core BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/gles2/include
+  ${CMAKE_SOURCE_DIR}/glu/layer/include)
 target_include_directories(web_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(web_core PRIVATE DEMO_DATA_FROM_PROGRAM="${DEMO_DATA_FROM_PROGRAM}")
 target_link_libraries(web_core PUBLIC web_libraries)

@@ -5,8 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "gles2/glu_math.h"
-#include "gles2/glu_mipmaps.h"
+#include "glu/glu_math.h"
+#include "glu/glu_mipmaps.h"
 
 void APIENTRY gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
     double m[16];

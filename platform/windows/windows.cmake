@@ -1,5 +1,5 @@
 # The show for 64-bit Windows (scripts/windows), cross-built with MinGW-w64: demo.exe and
-# demo-capture.exe from the same sources, the SDL-common files of platform/ with
+# demo-capture.exe from the same sources, what every SDL build shares (platform/sdl/) with
 # platform/windows/ in place of the Linux-only ones, and SDL2, libjpeg-turbo, mpg123 and libpng
 # built for Windows beforehand into DEMO_WIN_PREFIX (platform/windows/toolchain.cmake). The data
 # files come from the native demo-assets, so the generator is not built here; neither are the
@@ -13,7 +13,7 @@ pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 # SDL itself, without sdl2.pc's SDL2main and -mwindows: each program has the entry point and the
-# subsystem of its own (platform/windows/process_start.cpp).
+# subsystem of its own (platform/windows/program/process_start.cpp).
 add_library(sdl2 INTERFACE)
 target_include_directories(sdl2 INTERFACE ${DEMO_WIN_PREFIX}/include/SDL2)
 target_link_libraries(sdl2 INTERFACE ${DEMO_WIN_PREFIX}/lib/libSDL2.dll.a)
@@ -26,34 +26,31 @@ add_compile_definitions(_USE_MATH_DEFINES)
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 add_link_options(-s -Wl,--no-insert-timestamp)
 
-# The Linux-only files of platform/ are in platform/linux/; the Windows ones take their place.
+# The platform by folder: what every SDL build shares (platform/sdl/), over the system's GL 1.1
+# (platform/sdl/gl11/), and what Windows does its own way (platform/windows/). GLU's arithmetic
+# (glu/): the texture loader runs its mip-map levels on its decoder threads, and it is the GLU of
+# the Windows build (platform/windows/glu.cpp).
 file(GLOB WIN_CORE_SOURCES CONFIGURE_DEPENDS
-  platform/*.cpp platform/windows/*.cpp shell/*.cpp music/*.cpp assets/*.cpp render/*.cpp)
+  platform/sdl/*.cpp platform/sdl/gl11/*.cpp platform/windows/*.cpp
+  shell/*.cpp music/*.cpp assets/*.cpp render/*.cpp glu/*.cpp)
+list(APPEND WIN_CORE_SOURCES platform/error_line.cpp platform/paths.cpp)
 list(REMOVE_ITEM WIN_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/shell/main.cpp
-  ${CMAKE_SOURCE_DIR}/shell/page_main.cpp
-  ${CMAKE_SOURCE_DIR}/platform/windows/process_start.cpp
-  ${CMAKE_SOURCE_DIR}/platform/processors.cpp
-  ${CMAKE_SOURCE_DIR}/platform/offscreen.cpp
-  ${CMAKE_SOURCE_DIR}/platform/gl_current.cpp
-  ${CMAKE_SOURCE_DIR}/platform/gl_binding_gles2.cpp
-  ${CMAKE_SOURCE_DIR}/assets/scaled_upload_layer.cpp)
-# GLU's arithmetic: the texture loader runs its mip-map levels on its decoder threads, and it is
-# the GLU of the Windows build (platform/windows/glu.cpp).
-add_library(demo_core STATIC ${WIN_CORE_SOURCES} gles2/mip_levels.cpp gles2/glu_math.cpp
-  gles2/glu_mipmaps.cpp)
+  ${CMAKE_SOURCE_DIR}/shell/page_main.cpp)
+add_library(demo_core STATIC ${WIN_CORE_SOURCES})
 target_include_directories(demo_core PUBLIC ${CMAKE_SOURCE_DIR})
 # The kit lies beside the programs in the zip.
 target_compile_definitions(demo_core PRIVATE DEMO_DATA_FROM_PROGRAM="data")
 target_link_libraries(demo_core PUBLIC
   sdl2 PkgConfig::TURBOJPEG PkgConfig::MPG123 opengl32)
 
-# What starts each program (platform/windows/process_start.cpp) is part of the executable
+# What starts each program (platform/windows/program/process_start.cpp) is part of the executable
 # itself, not of a library it could be left out of; and both programs carry the manifest that
 # makes UTF-8 the code page of every narrow path and of argv.
-set(WIN_PROGRAM_SOURCES platform/windows/process_start.cpp platform/windows/program.rc)
-set_source_files_properties(platform/windows/program.rc PROPERTIES
-  OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/platform/windows/program.manifest)
+set(WIN_PROGRAM_SOURCES platform/windows/program/process_start.cpp
+  platform/windows/program/program.rc)
+set_source_files_properties(platform/windows/program/program.rc PROPERTIES
+  OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/platform/windows/program/program.manifest)
 
 # The show is a window program: no console opens when it is double-clicked; what the user must
 # see goes to the "Error" box.

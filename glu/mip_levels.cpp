@@ -1,4 +1,4 @@
-#include "gles2/mip_levels.h"
+#include "glu/mip_levels.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,9 +2,9 @@
 // mip_levels.cpp.
 #include <GL/glu.h>
 
-#include "gles2/glu_math.h"
-#include "gles2/glu_mipmaps.h"
 #include "gles2/layer.h"
+#include "glu/glu_math.h"
+#include "glu/glu_mipmaps.h"
 
 void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
     double m[16];

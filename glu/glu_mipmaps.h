@@ -1,4 +1,4 @@
-// gles2/glu_mipmaps.h: what gluBuild2DMipmaps does with the RGB pictures the show loads, by GLU's
+// glu/glu_mipmaps.h: what gluBuild2DMipmaps does with the RGB pictures the show loads, by GLU's
 // own arithmetic (mip_levels.h), on whatever GL 1.1 the build draws with: the layer's, or the
 // system's where its GLU is another one (Windows). Main thread, with the context current.
 #pragma once

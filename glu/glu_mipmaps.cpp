@@ -1,4 +1,4 @@
-#include "gles2/glu_mipmaps.h"
+#include "glu/glu_mipmaps.h"
 
 #include <GL/glu.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gles2/mip_levels.h"
+#include "glu/mip_levels.h"
 
 GLint buildRgbMipmaps(GLenum target, GLint components, GLint width, GLint height, GLenum format,
                       GLenum type, const void* data) {

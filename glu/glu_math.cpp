@@ -1,4 +1,4 @@
-#include "gles2/glu_math.h"
+#include "glu/glu_math.h"
 
 #include <cmath>
 

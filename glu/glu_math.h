@@ -1,5 +1,5 @@
-// gles2/glu_math.h: the perspective matrix gluPerspective multiplies on, without GL; the mip-map
-// levels are gles2/mip_levels.h. Plain functions, any thread.
+// glu/glu_math.h: the perspective matrix gluPerspective multiplies on, without GL; the mip-map
+// levels are glu/mip_levels.h. Plain functions, any thread.
 #pragma once
 
 // Column-major, as gluPerspective multiplies it on; false where GLU leaves the matrix alone

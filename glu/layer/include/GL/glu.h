@@ -1,5 +1,5 @@
-// The two GLU routines the show uses, made by the layer (gles2/glu.cpp) with the same results as
-// the system's GLU: the same projection matrix and the same mip-map bytes.
+// The two GLU routines the show uses, made on the layer (glu/layer/glu.cpp) with the same results
+// as the system's GLU: the same projection matrix and the same mip-map bytes.
 #pragma once
 
 #include <GL/gl.h>

@@ -2,7 +2,7 @@
 // (proxy textures from GL 1.1 on), the size fitted with a proxy texture of level 1, the pixel-store
 // state saved, the unpacking it wants, every level, and the saved state put back. The levels were
 // made assuming the show's unpacking, which is GL's default and never changed.
-#include "assets/scaled_upload.h"
+#include "platform/scaled_upload.h"
 
 #include <GL/gl.h>
 

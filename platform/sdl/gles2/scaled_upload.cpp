@@ -1,5 +1,5 @@
 // The GLES 2 layer's gluBuild2DMipmaps makes its levels itself.
-#include "assets/scaled_upload.h"
+#include "platform/scaled_upload.h"
 
 bool uploadScaledAsGlu(const std::vector<MipLevel>&) {
     return false;

@@ -1,4 +1,4 @@
-// gles2/mip_levels.h: the mip-map levels gluBuild2DMipmaps makes of an RGB picture, byte for
+// glu/mip_levels.h: the mip-map levels gluBuild2DMipmaps makes of an RGB picture, byte for
 // byte, without GL: sides that are not powers of two scaled by GLU's area means, then GLU's
 // 2 x 2 box filter down to 1 x 1. Plain functions, any thread.
 #pragma once
