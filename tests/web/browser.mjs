@@ -59,9 +59,12 @@ export async function launchChromium({ headed = false, display = null, windowSiz
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   if (windowSize) args.push(`--window-size=${windowSize[0]},${windowSize[1]}`, '--window-position=0,0');
   const env = display ? { ...process.env, DISPLAY: display } : process.env;
+  // A waitForFunction is one protocol call that lasts as long as the wait, so no call may give up
+  // before the longest wait a test sets (10 minutes): puppeteer's own limit (3 minutes) ended a
+  // deep frame's wait on a loaded machine with a bare "Waiting failed".
   const browser = await puppeteer.launch({
     executablePath: chromiumPath, headless: !headed, args, userDataDir, env,
-    defaultViewport: headed ? null : undefined,
+    defaultViewport: headed ? null : undefined, protocolTimeout: 600000,
   });
   const close = browser.close.bind(browser);
   browser.close = async () => {
