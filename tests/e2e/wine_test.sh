@@ -38,6 +38,16 @@ start_win() {
   started_ms=$(now_ms)
 }
 
+# How many of the capture's jobs run in this test's prefix: other tests on the machine run Wine
+# of their own, whose jobs have the same command line.
+prefix_jobs() {
+  local pid count=0
+  for pid in $(pgrep -f 'demo-capture.exe --child'); do
+    grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null && count=$((count + 1))
+  done
+  echo "$count"
+}
+
 # run_win PROGRAM [ARGUMENTS]: the same, waited for; sets exit_code.
 run_win() {
   run_win_from "$scratch/win" "$@"
@@ -161,10 +171,10 @@ stop)
   # Stopped while both jobs draw into the stage.
   for _ in $(seq 600); do
     [ "$(ls -a "$scratch/win" | grep -c '^\.demo-capture-partial-')" -gt 0 ] &&
-      [ "$(pgrep -fc 'demo-capture.exe --child')" -eq 2 ] && break
+      [ "$(prefix_jobs)" -eq 2 ] && break
     sleep 0.1
   done
-  [ "$(pgrep -fc 'demo-capture.exe --child')" -eq 2 ] || fail "the two jobs did not start"
+  [ "$(prefix_jobs)" -eq 2 ] || fail "the two jobs did not start"
   echo "the jobs drew $(($(now_ms) - started_ms)) ms after the start"
   stopped=$(now_ms)
   kill -INT "$demo_pid"
@@ -178,28 +188,28 @@ stop)
     fail "the stop left $(ls -A "$scratch/win" | grep -E '^(frames|\.demo)')"
   # The jobs end with their parent's stop; the bound only catches one that never does.
   for _ in $(seq 100); do
-    pgrep -f "demo-capture.exe --child" >/dev/null || break
+    [ "$(prefix_jobs)" -gt 0 ] || break
     sleep 0.1
   done
-  if pgrep -f "demo-capture.exe --child" >/dev/null; then
+  if [ "$(prefix_jobs)" -gt 0 ]; then
     fail "a job outlived the stop"
   fi
   # Killed outright, it runs no handler: its job object closes with it, and the jobs end too.
   start_win demo-capture --out frames --from 10 --seconds 60 --jobs 2
   for _ in $(seq 200); do
-    [ "$(pgrep -fc 'demo-capture.exe --child')" -eq 2 ] && break
+    [ "$(prefix_jobs)" -eq 2 ] && break
     sleep 0.1
   done
-  [ "$(pgrep -fc 'demo-capture.exe --child')" -eq 2 ] || fail "the two jobs did not start"
+  [ "$(prefix_jobs)" -eq 2 ] || fail "the two jobs did not start"
   kill -9 "$demo_pid"
   wait "$demo_pid" 2>/dev/null || true
   demo_pid=
   killed=$(now_ms)
   for _ in $(seq 100); do
-    pgrep -f "demo-capture.exe --child" >/dev/null || break
+    [ "$(prefix_jobs)" -gt 0 ] || break
     sleep 0.1
   done
-  if pgrep -f "demo-capture.exe --child" >/dev/null; then
+  if [ "$(prefix_jobs)" -gt 0 ]; then
     fail "a job outlived its parent's death"
   fi
   echo "the jobs ended $(($(now_ms) - killed)) ms after their parent's SIGKILL"
