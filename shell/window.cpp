@@ -62,7 +62,8 @@ void windowProc(const WindowEvent& event) {
                 if (keyDown[event.a] == 0) ++keyPresses[event.a];
                 keyDown[event.a] = 1;
             }
-            if (event.a == 27 || event.a == 'Q') escapePressed = true;  // Q as media players have it
+            // Q too, as media players have it.
+            if (event.a == 27 || event.a == 'Q') escapePressed = true;
             break;
         case WindowMessage::KeyUp:
             if (event.a >= 0 && event.a < 256) keyDown[event.a] = 0;

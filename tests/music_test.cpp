@@ -405,9 +405,9 @@ TEST_F(MusicTest, MutedTheDevicePlaysSilenceWhileThePositionAndTheMusicRunOn) {
     size_t mismatches = 0, firstMismatch = 0;
     for (size_t i = 0; musicStart + i < played.size(); ++i) {
         const uint8_t byte = played[musicStart + i];
-        const bool ok = (i < mutedAt || i >= soundFrom) ? byte == decoded[i % decoded.size()]
-                        : i >= silentFrom && i < unmutedAt ? byte == 0
-                                                           : true;
+        bool ok = true;  // at the mute's two edges either
+        if (i < mutedAt || i >= soundFrom) ok = byte == decoded[i % decoded.size()];
+        if (i >= silentFrom && i < unmutedAt) ok = byte == 0;
         if (!ok && mismatches++ == 0) firstMismatch = i;
     }
     EXPECT_EQ(mismatches, 0u) << "first at byte " << firstMismatch << " of the music; muted at "

@@ -5,9 +5,7 @@
 #include "platform/error_box.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +16,7 @@
 #include <string>
 
 #include "platform/child_process.h"
-
-extern char** environ;
+#include "platform/linux/helper_process.h"
 
 constexpr int kStopPollMs = 20;
 
@@ -34,25 +31,8 @@ bool showErrorBox(const char* text) {
     std::string name = "demo", flag = kErrorBoxFlag, parent = std::to_string(getpid()),
                 message = text;
     char* argv[] = {name.data(), flag.data(), parent.data(), message.data(), nullptr};
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int signalNumber : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) sigaddset(&defaults, signalNumber);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t box = -1;
-    const int spawned = posix_spawn(&box, "/proc/self/exe", &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = startHelperProcess(argv, box);
     if (spawned != 0) return false;
     int status = 0;
     for (;;) {

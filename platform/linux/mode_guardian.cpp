@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -19,7 +18,7 @@
 #include <cstring>
 #include <vector>
 
-extern char** environ;
+#include "platform/linux/helper_process.h"
 
 // The words on the socket between the demo and its guardian, one line each.
 constexpr char kReadyWord[] = "ready\n";        // guardian -> demo: it holds the desktop layout
@@ -81,28 +80,8 @@ bool startModeGuardian(int width, int height, std::string& error) {
                 name = "demo", flag = kModeGuardianFlag;
     char* argv[] = {name.data(), flag.data(), fd.data(), w.data(), h.data(), nullptr};
 
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Its own process group: a signal to the demo's group (a terminal's Ctrl-C or hang-up,
-    // timeout(1)) reaches the demo alone, and the guardian outlives a demo that it kills.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int signalNumber : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) sigaddset(&defaults, signalNumber);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(
-        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    // The running binary itself, wherever it was installed, even if its file was replaced since.
-    const int spawned =
-        posix_spawn(&guardianPid, "/proc/self/exe", &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    // Its own process group: the guardian outlives a demo that a signal to the group kills.
+    const int spawned = startHelperProcess(argv, guardianPid);
     close(ends[1]);
     guardianSocket = ends[0];
     if (spawned != 0) {
