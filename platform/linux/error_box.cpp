@@ -1,7 +1,7 @@
-// platform/error_box.h on Linux. SDL's X11 box waits for its button in a child it forks and
-// reaps with the signals held off, so the box is a process of our own, in a process group of its
-// own: the demo takes the whole group down (SDL's child with it) when a stop comes, and the box
-// takes it down itself when the demo dies first.
+// platform/error_box.h on Linux. SDL's X11 box waits for its button in a child it forks and reaps
+// with the signals held off, so the box is a process of our own, in a process group of its own
+// with whatever SDL starts for it: the demo takes the whole group down when a stop comes, and the
+// box takes it down itself when the demo dies first.
 #include "platform/error_box.h"
 
 #include <SDL.h>
@@ -26,8 +26,8 @@ static void reap(pid_t pid, int* status) {
 }
 
 bool showErrorBox(const char* text) {
-    // No X display to show it on: the box would only fail.
-    if (!SDL_getenv("DISPLAY")) return false;
+    // No display to show it on: the box would only fail.
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return false;
     std::string name = "demo", flag = kErrorBoxFlag, parent = std::to_string(getpid()),
                 message = text;
     char* argv[] = {name.data(), flag.data(), parent.data(), message.data(), nullptr};
