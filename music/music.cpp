@@ -12,7 +12,6 @@
 #include "assets/file_read.h"
 #include "music/sound_format.h"
 #include "platform/audio.h"
-#include "platform/clock.h"
 
 uint32_t musicStream = 0;
 
@@ -22,32 +21,40 @@ constexpr uint32_t kWallClockBytesPerTenMs = byteRateOf(kDefaultSoundFormat) / 1
 
 // The whole file in memory, so the audio thread never waits on the disk. Filled by startMusic
 // before the output starts; from then on only the decoder reads it, on the audio thread.
-static struct Soundtrack {
+struct Soundtrack {
     std::vector<uint8_t> bytes;
     size_t offset;
-} soundtrack;
+};
 
-// Made on the main thread before the output starts and deleted after it closes; in between only
-// the audio thread touches it (a decoder handle is not safe to share).
-static mpg123_handle* decoder;
-static size_t decodedSinceWrap;   // audio thread: bytes since the start of this pass of the file
-static SoundFormat streamFormat;  // set with the decoder; read on the main thread
-static double streamSeconds;      // the file's length; set by startMusic, main thread
+// What stands in for the position when nothing is heard: no stream, or a stream played into a
+// silent output, whose pace is no clock (SDL's dummy driver paces itself with sleeps, the filling
+// on top: 1 to 3 % slower than real time in the runs measured). Its times are the callers' clock
+// readings, ms wrapping modulo 2^32.
+struct WallClock {
+    bool running;  // from startPlayback on
+    uint32_t playbackStartMs;
+    bool paused;
+    uint32_t pausedAtMs;
+};
 
-// Shared by the two threads; nothing else is.
-static std::atomic<bool> playing;
-static std::atomic<bool> muted;
-static std::atomic<uint32_t> playedBytes;  // wraps modulo 2^32 like the position it is
-
-// Main thread: the wall clock that stands in for the position when nothing is heard: no stream,
-// or a stream played into a silent output, whose pace is no clock (SDL's dummy driver paces itself
-// with sleeps, the filling on top: 1 to 3 % slower than real time in the runs measured).
-uint32_t (*musicClockMs)() = clockMs;
-static bool positionByClock;
-static bool wallClockRunning;
-static uint32_t playbackStartMs;
-static bool paused;
-static uint32_t pausedAtMs;
+// Everything the music keeps between calls, by the thread that touches it.
+static struct Music {
+    // Made on the main thread before the output starts and deleted after it closes; in between
+    // only the audio thread touches them (a decoder handle is not safe to share).
+    Soundtrack soundtrack;
+    mpg123_handle* decoder;
+    size_t decodedSinceWrap;  // bytes since the start of this pass of the file
+    // Set with the decoder by startMusic; read on the main thread.
+    SoundFormat streamFormat;
+    double streamSeconds;  // the file's length
+    // Shared by the two threads; nothing else is.
+    std::atomic<bool> playing;
+    std::atomic<bool> muted;
+    std::atomic<uint32_t> playedBytes;  // wraps modulo 2^32 like the position it is
+    // Main thread.
+    bool positionByClock;  // true: the wall clock gives the position
+    WallClock clock;
+} music;
 
 static mpg123_ssize_t readSoundtrack(void* handle, void* buffer, size_t bytes) {
     Soundtrack& file = *static_cast<Soundtrack*>(handle);
@@ -72,7 +79,7 @@ static off_t seekSoundtrack(void* handle, off_t offset, int whence) {
 // Audio thread. Decodes straight into the output and goes on from the start of the file at its
 // end, within the same buffer, so the loop has no gap.
 static void fillFromSoundtrack(uint8_t* out, int bytes) {
-    if (!playing.load(std::memory_order_acquire)) {
+    if (!music.playing.load(std::memory_order_acquire)) {
         std::memset(out, 0, static_cast<size_t>(bytes));
         return;
     }
@@ -80,61 +87,61 @@ static void fillFromSoundtrack(uint8_t* out, int bytes) {
     const size_t wanted = static_cast<size_t>(bytes);
     while (filled < wanted) {
         size_t done = 0;
-        const int result = mpg123_read(decoder, out + filled, wanted - filled, &done);
+        const int result = mpg123_read(music.decoder, out + filled, wanted - filled, &done);
         filled += done;
-        decodedSinceWrap += done;
+        music.decodedSinceWrap += done;
         if (result == MPG123_NEW_FORMAT || (result == MPG123_OK && done > 0)) continue;
         // The end of the file or a frame that will not decode. A pass that gave nothing at all
         // would only repeat: play silence instead of spinning here.
-        if (decodedSinceWrap == 0 || mpg123_seek(decoder, 0, SEEK_SET) < 0) {
+        if (music.decodedSinceWrap == 0 || mpg123_seek(music.decoder, 0, SEEK_SET) < 0) {
             std::memset(out + filled, 0, wanted - filled);
             break;
         }
-        decodedSinceWrap = 0;
+        music.decodedSinceWrap = 0;
     }
     // Muted, the decoder still runs on: unmuted, the music goes on from where it would be.
-    if (muted.load(std::memory_order_relaxed)) std::memset(out, 0, wanted);
+    if (music.muted.load(std::memory_order_relaxed)) std::memset(out, 0, wanted);
     // The count runs on across the loop, never starting again from 0; silence from a decoder
     // that gave nothing counts too, so the show keeps its time.
-    playedBytes.fetch_add(static_cast<uint32_t>(bytes), std::memory_order_relaxed);
+    music.playedBytes.fetch_add(static_cast<uint32_t>(bytes), std::memory_order_relaxed);
 }
 
 // Opens the decoder on the file and learns its rate and channel count; 16-bit output is forced.
 static bool openDecoder(int& rate, int& channels, std::string& error) {
     int code = MPG123_OK;
-    decoder = mpg123_new(nullptr, &code);
-    if (!decoder) {
+    music.decoder = mpg123_new(nullptr, &code);
+    if (!music.decoder) {
         error = mpg123_plain_strerror(code);
         return false;
     }
-    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    mpg123_format_none(decoder);
+    mpg123_param(music.decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(music.decoder);
     const long* rates = nullptr;
     size_t rateCount = 0;
     mpg123_rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; ++i) {
-        mpg123_format(decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        mpg123_format(music.decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     }
     long fileRate = 0;
     int encoding = 0;
-    if (mpg123_replace_reader_handle(decoder, readSoundtrack, seekSoundtrack, nullptr) !=
+    if (mpg123_replace_reader_handle(music.decoder, readSoundtrack, seekSoundtrack, nullptr) !=
             MPG123_OK ||
-        mpg123_open_handle(decoder, &soundtrack) != MPG123_OK ||
-        mpg123_getformat(decoder, &fileRate, &channels, &encoding) != MPG123_OK) {
-        error = std::string("not playable MPEG audio: ") + mpg123_strerror(decoder);
+        mpg123_open_handle(music.decoder, &music.soundtrack) != MPG123_OK ||
+        mpg123_getformat(music.decoder, &fileRate, &channels, &encoding) != MPG123_OK) {
+        error = std::string("not playable MPEG audio: ") + mpg123_strerror(music.decoder);
         return false;
     }
     // Keep this format for the whole file, also should a later frame differ.
-    mpg123_format_none(decoder);
-    mpg123_format(decoder, fileRate, channels, encoding);
+    mpg123_format_none(music.decoder);
+    mpg123_format(music.decoder, fileRate, channels, encoding);
     rate = static_cast<int>(fileRate);
-    streamFormat = {rate, channels};
+    music.streamFormat = {rate, channels};
     return true;
 }
 
 static bool openSoundtrack(const char* path, std::string& error) {
-    soundtrack.offset = 0;
-    if (!readWholeFile(path, kMaxSoundtrackBytes, soundtrack.bytes, error)) {
+    music.soundtrack.offset = 0;
+    if (!readWholeFile(path, kMaxSoundtrackBytes, music.soundtrack.bytes, error)) {
         // The reader's text begins with the file's name, which the caller's message gives.
         const std::string named = std::string(path) + ": ";
         if (error.compare(0, named.size(), named) == 0) error.erase(0, named.size());
@@ -146,12 +153,12 @@ static bool openSoundtrack(const char* path, std::string& error) {
 }
 
 static void freeSoundtrack() {
-    if (decoder) mpg123_delete(decoder);  // closes the file too
-    decoder = nullptr;
-    decodedSinceWrap = 0;
-    std::vector<uint8_t>().swap(soundtrack.bytes);
-    soundtrack.offset = 0;
-    streamSeconds = 0;
+    if (music.decoder) mpg123_delete(music.decoder);  // closes the file too
+    music.decoder = nullptr;
+    music.decodedSinceWrap = 0;
+    std::vector<uint8_t>().swap(music.soundtrack.bytes);
+    music.soundtrack.offset = 0;
+    music.streamSeconds = 0;
 }
 
 int musicVersion() {
@@ -161,11 +168,11 @@ int musicVersion() {
 void startMusic() {
     releaseMusic();  // a second start begins from nothing
     musicStream = 0;
-    playedBytes.store(0);
-    muted.store(false);
-    wallClockRunning = false;
-    positionByClock = true;
-    paused = false;
+    music.playedBytes.store(0);
+    music.muted.store(false);
+    music.clock.running = false;
+    music.positionByClock = true;
+    music.clock.paused = false;
     if (musicVersion() != 1) return;
     bool silent = false;
     std::string reason;
@@ -180,11 +187,12 @@ void startMusic() {
     std::string error;
     if (openSoundtrack(path.c_str(), error)) {
         musicStream = kStreamHandle;
-        positionByClock = silent;
+        music.positionByClock = silent;
         // The audio thread has not started: the decoder is still ours. The scan reads the frames'
         // headers in memory and goes back to where it was.
-        if (mpg123_scan(decoder) == MPG123_OK && mpg123_length(decoder) > 0) {
-            streamSeconds = static_cast<double>(mpg123_length(decoder)) / streamFormat.rate;
+        if (mpg123_scan(music.decoder) == MPG123_OK && mpg123_length(music.decoder) > 0) {
+            music.streamSeconds =
+                static_cast<double>(mpg123_length(music.decoder)) / music.streamFormat.rate;
         }
     } else {
         std::fprintf(stderr, "demo: %s: cannot play it (%s); the show goes on without music\n",
@@ -194,21 +202,22 @@ void startMusic() {
     startAudioOutput();
 }
 
-void startPlayback() {
-    playbackStartMs = musicClockMs();
-    wallClockRunning = true;
-    if (musicStream != 0) playing.store(true, std::memory_order_release);
+void startPlayback(uint32_t nowMs) {
+    music.clock.playbackStartMs = nowMs;
+    music.clock.running = true;
+    if (musicStream != 0) music.playing.store(true, std::memory_order_release);
 }
 
-uint32_t queryMusicPosition(uint32_t stream) {
-    if (stream != 0 && stream == musicStream && !positionByClock) {
-        return heardAudioBytes(playedBytes.load(std::memory_order_relaxed));
+uint32_t queryMusicPosition(uint32_t stream, uint32_t nowMs) {
+    if (stream != 0 && stream == musicStream && !music.positionByClock) {
+        return heardAudioBytes(music.playedBytes.load(std::memory_order_relaxed));
     }
     // Nothing heard: the bytes a 44,100 Hz 16-bit stereo stream would have played by the wall
     // clock, from the moment playback started; so the end comes at the music's length at any
     // frame rate.
-    if (!wallClockRunning) return 0;
-    const uint32_t elapsedMs = (paused ? pausedAtMs : musicClockMs()) - playbackStartMs;
+    if (!music.clock.running) return 0;
+    const uint32_t elapsedMs =
+        (music.clock.paused ? music.clock.pausedAtMs : nowMs) - music.clock.playbackStartMs;
     return static_cast<uint32_t>(uint64_t{elapsedMs} * kWallClockBytesPerTenMs / 10);
 }
 
@@ -216,58 +225,57 @@ static uint32_t wallClockMsOf(uint32_t position) {
     return static_cast<uint32_t>(uint64_t{position} * 10 / kWallClockBytesPerTenMs);
 }
 
-void seekMusic(uint32_t position) {
+void seekMusic(uint32_t position, uint32_t nowMs) {
     const SoundFormat counted = musicSoundFormat();
-    const uint32_t now = paused ? pausedAtMs : musicClockMs();
-    playbackStartMs = now - wallClockMsOf(position);
+    const uint32_t now = music.clock.paused ? music.clock.pausedAtMs : nowMs;
+    music.clock.playbackStartMs = now - wallClockMsOf(position);
     if (musicStream == 0) return;
     // The same moment in the stream's own sample frames (the clock's bytes count 44,100 Hz
     // stereo whatever the file is).
     const uint64_t moment = position / sampleFrameBytesOf(counted);
-    const uint64_t streamFrame =
-        moment * static_cast<uint64_t>(streamFormat.rate) / static_cast<uint64_t>(counted.rate);
-    const uint32_t frameBytes = sampleFrameBytesOf(streamFormat);
+    const uint64_t streamFrame = moment * static_cast<uint64_t>(music.streamFormat.rate) /
+                                 static_cast<uint64_t>(counted.rate);
+    const uint32_t frameBytes = sampleFrameBytesOf(music.streamFormat);
     lockAudioOutput();
     // The decoder learns the file's length once, from the bytes in memory.
-    if (mpg123_length(decoder) <= 0) mpg123_scan(decoder);
-    const off_t length = mpg123_length(decoder);
+    if (mpg123_length(music.decoder) <= 0) mpg123_scan(music.decoder);
+    const off_t length = mpg123_length(music.decoder);
     off_t sample = static_cast<off_t>(streamFrame);
     if (length > 0) sample %= length;
-    if (mpg123_seek(decoder, sample, SEEK_SET) >= 0) {
-        decodedSinceWrap = static_cast<size_t>(sample) * frameBytes;
+    if (mpg123_seek(music.decoder, sample, SEEK_SET) >= 0) {
+        music.decodedSinceWrap = static_cast<size_t>(sample) * frameBytes;
     }
     const uint32_t played = static_cast<uint32_t>(streamFrame * frameBytes);
-    playedBytes.store(played, std::memory_order_relaxed);
+    music.playedBytes.store(played, std::memory_order_relaxed);
     dropQueuedAudio(played);
     unlockAudioOutput();
 }
 
-void pauseMusic(bool pause) {
-    if (pause == paused) return;
-    const uint32_t now = musicClockMs();
+void pauseMusic(bool pause, uint32_t nowMs) {
+    if (pause == music.clock.paused) return;
     if (pause) {
-        pausedAtMs = now;
+        music.clock.pausedAtMs = nowMs;
     } else {
-        playbackStartMs += now - pausedAtMs;
+        music.clock.playbackStartMs += nowMs - music.clock.pausedAtMs;
     }
-    paused = pause;
+    music.clock.paused = pause;
     pauseAudioOutput(pause);
 }
 
 double soundtrackSeconds() {
-    return streamSeconds;
+    return music.streamSeconds;
 }
 
 void muteMusic(bool mute) {
-    muted.store(mute, std::memory_order_relaxed);
+    music.muted.store(mute, std::memory_order_relaxed);
 }
 
 SoundFormat musicSoundFormat() {
-    return musicStream != 0 && !positionByClock ? streamFormat : kDefaultSoundFormat;
+    return musicStream != 0 && !music.positionByClock ? music.streamFormat : kDefaultSoundFormat;
 }
 
 void releaseMusic() {
     closeAudioOutput();  // the audio thread has ended when this returns
-    playing.store(false);
+    music.playing.store(false);
     freeSoundtrack();
 }

@@ -13,3 +13,8 @@ void resetFrameState() {
     spinAngle = kFirstSpinAngle;
     frameStep = 0.0f;
 }
+
+float frameStepFor(uint32_t previousMs, uint32_t nowMs) {
+    const int32_t elapsed = static_cast<int32_t>(nowMs - previousMs);
+    return static_cast<float>(elapsed) * 0.013333334f;
+}

@@ -6,11 +6,12 @@
 #include "assets/data_dir.h"
 #include "assets/meshes.h"
 #include "music/music.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 #include "render/frame_state.h"
 #include "render/scene.h"
 #include "shell/player.h"
-#include "shell/time_sources.h"
+#include "shell/show_step.h"
 #include "shell/timeline.h"
 #include "shell/window.h"
 
@@ -74,8 +75,8 @@ bool startDemo(const char* title, int width, int height, int fullScreen) {
         showMainWindow();
         if (windowStyle != WindowStyle::Framed)
             showPointer(false);  // a window keeps the user's pointer
-        startFrameClock();
-        startPlayback();
+        startFrameClock(clockMs());
+        startPlayback(clockMs());
     }
     return true;
 }
@@ -94,39 +95,42 @@ LoopPass runLoopPass() {
         case PlayerPass::Play:
             break;
         case PlayerPass::Restart:
-            startFrameClock();
+            startFrameClock(clockMs());
             break;
         case PlayerPass::Hold:
             // No frame is drawn, so the frame pass's exit test is made here.
             if (keyDown[27] != 0 || escapePressed) shutdownDemo();
             return LoopPass::Frame;
     }
-    framePass();
+    framePass(clockMs());
     return LoopPass::Frame;
 }
 
-void startFrameClock() {
-    lastFrameTime = timing.startMs = timeSources.clockMs();
+void startFrameClock(uint32_t nowMs) {
+    lastFrameTime = timing.startMs = nowMs;
     timing.wanted = std::getenv("DEMO_TIMING") != nullptr;
     if (timing.wanted) {
-        const uint64_t position = timeSources.playbackPosition();
+        const uint64_t position = livePosition();
         timing.startShowMs =
             static_cast<uint32_t>(position * 1000 / byteRateOf(musicSoundFormat()));
     }
 }
 
-bool framePass() {
-    const uint32_t now = timeSources.clockMs();
-    frameStep = frameStepFor(lastFrameTime, now);
-    lastFrameTime = now;
-    renderFrame();
-    timeSources.present();
-    if (keyDown[27] != 0 || escapePressed || showFinished == 1) {
-        shutdownDemo();
-        return true;
-    }
-    const uint32_t timelineMs = timing.wanted ? timeSources.clockMs() : 0;
-    updateTimeline();
+bool endShowAfterFrame() {
+    if (keyDown[27] == 0 && !escapePressed && showFinished != 1) return false;
+    shutdownDemo();
+    return true;
+}
+
+bool framePass(uint32_t nowMs) {
+    const float step = frameStepFor(lastFrameTime, nowMs);
+    lastFrameTime = nowMs;
+    drawShowFrame(step);
+    presentFrame();
+    if (endShowAfterFrame()) return true;
+    // The music has moved on while the frame was presented: its position is read only now.
+    const uint32_t timelineMs = timing.wanted ? clockMs() : 0;
+    updateTimeline(livePosition());
     if (timing.wanted) noteTimelineUpdate(timelineMs);
     return false;
 }

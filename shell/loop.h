@@ -26,13 +26,18 @@ enum class LoopPass { Message, Frame, Quit };
 // window could be made; after a failed create handler only the quit request is left pending.
 bool startDemo(const char* title, int width, int height, int fullScreen);
 int runMainLoop();  // until the quit request is taken; returns 1
-// Seeds lastFrameTime from timeSources' clock: the first frame pass measures its step from here.
-void startFrameClock();
+// Seeds lastFrameTime with a reading of the clock: the next frame pass measures its step from it.
+void startFrameClock(uint32_t nowMs);
 // One pass of the loop: a waiting message, or a frame pass when none waits; Quit once the quit
 // request is taken. For a platform whose frames come from outside (the web page's).
 LoopPass runLoopPass();
-// Clock, draw, present, exit test, timeline. True when this pass ran shutdownDemo.
-bool framePass();
+// The live frame pass at the clock's reading nowMs (clockMs): its step, the frame drawn, presented,
+// the exit test, then the timeline from the music's position read after the present
+// (livePosition). True when this pass ran shutdownDemo.
+bool framePass(uint32_t nowMs);
+// The exit test after a frame is shown: Escape pressed, or the end passed at the last timeline
+// step. Then shutdownDemo runs, true is returned, and the pass moves the timeline no more.
+bool endShowAfterFrame();
 void shutdownDemo();  // releaseShow, the pointer, then the close request; runs once
 void releaseShow();   // the music and the meshes; safe when nothing was loaded, and twice
 void endDemo();       // the last step of every way out of a demo: releaseShow, shutdownPlatform

@@ -20,7 +20,6 @@
 #include "shell/player.h"
 #include "shell/run_up.h"
 #include "shell/show_run.h"
-#include "shell/time_sources.h"
 #include "shell/timeline.h"
 #include "shell/window.h"
 
@@ -41,23 +40,23 @@ static int wantedFrame;
 constexpr uint32_t kBrowserShowsAfterMs = 33;
 constexpr uint32_t kMaxFrameMs = 400;  // a longer pause (a hidden tab) does not move the lead
 
-static uint32_t (*heardPosition)();  // the live source: what has been heard
+static bool leading;  // the timeline reads ahead of what is heard (livePositionLead)
 static uint32_t lastFrameStartMs;
 static float meanFrameMs;
 static uint32_t leadBytes;
 
-// What has been heard: what the page's script and bench read as _pagePlaybackPosition.
-static uint32_t timelinePosition() {
-    return heardPosition ? heardPosition() : timeSources.playbackPosition();
+static uint32_t heardPosition() {
+    return queryMusicPosition(musicStream, clockMs());
 }
 
-static uint32_t positionWhenShown() {
-    return heardPosition() + leadBytes;
+// What has been heard: what the page's script and bench read as _pagePlaybackPosition.
+static uint32_t timelinePosition() {
+    return heardPosition();
 }
 
 // What the timeline reads, for the tests.
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t pageTimelinePosition() {
-    return heardPosition ? positionWhenShown() : timelinePosition();
+    return livePosition();
 }
 
 static void timeShownFrame() {
@@ -71,13 +70,13 @@ static void timeShownFrame() {
     lastFrameStartMs = now;
     if (standing) {
         leadBytes = 0;
-        return;
+    } else if (frameMs <= kMaxFrameMs) {
+        meanFrameMs += (static_cast<float>(frameMs) - meanFrameMs) * 0.25f;
+        const float leadMs = 1.5f * meanFrameMs + kBrowserShowsAfterMs;
+        leadBytes = static_cast<uint32_t>(leadMs * byteRateOf(musicSoundFormat()) / 1000.0f) /
+                    sampleFrameBytesOf(musicSoundFormat()) * sampleFrameBytesOf(musicSoundFormat());
     }
-    if (frameMs > kMaxFrameMs) return;
-    meanFrameMs += (static_cast<float>(frameMs) - meanFrameMs) * 0.25f;
-    const float leadMs = 1.5f * meanFrameMs + kBrowserShowsAfterMs;
-    leadBytes = static_cast<uint32_t>(leadMs * byteRateOf(musicSoundFormat()) / 1000.0f) /
-                sampleFrameBytesOf(musicSoundFormat()) * sampleFrameBytesOf(musicSoundFormat());
+    if (leading) livePositionLead = leadBytes;
 }
 
 // For the bench: a frame of a scene other than the last frame's is the first of a scene change;
@@ -217,8 +216,7 @@ int main(int argc, char** argv) {
         endDemo();
         return 1;
     }
-    heardPosition = timeSources.playbackPosition;
-    if (lead) timeSources.playbackPosition = positionWhenShown;
+    leading = lead;
     lastFrameStartMs = clockMs();
     startCountingFrames(kSceneCount);
     if (startFrame >= 0 && !startupFailed) startPlayerAt(startFrame);

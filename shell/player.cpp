@@ -6,8 +6,8 @@
 
 #include "music/music.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "shell/run_up.h"
-#include "shell/time_sources.h"
 #include "shell/window.h"
 
 constexpr int kKeySpace = 32;  // Windows virtual-key codes
@@ -37,6 +37,12 @@ static struct Player {
     int pressesSeen[256];
 } player;
 
+uint32_t livePositionLead;
+
+uint32_t livePosition() {
+    return queryMusicPosition(musicStream, clockMs()) + livePositionLead;
+}
+
 static double secondsOf(uint32_t position) {
     return static_cast<double>(position) / byteRateOf(musicSoundFormat());
 }
@@ -45,7 +51,7 @@ static double secondsOf(uint32_t position) {
 static int currentFrame() {
     if (player.seekAsked) return player.askedFrame;
     if (runningUp()) return player.targetFrame;
-    return frameAtTime(secondsOf(timeSources.playbackPosition()), kRunUpFps);
+    return frameAtTime(secondsOf(livePosition()), kRunUpFps);
 }
 
 static void tellPause() {
@@ -55,7 +61,7 @@ static void tellPause() {
 
 static void askSeek(int frame) {
     // The music waits from the key on; the run-up's end sets it going again from its new place.
-    if (!player.paused && !player.seekAsked && !runningUp()) pauseMusic(true);
+    if (!player.paused && !player.seekAsked && !runningUp()) pauseMusic(true, clockMs());
     player.seekAsked = true;
     player.askedFrame = frame;
     player.askedAtMs = clockMs();
@@ -77,7 +83,7 @@ static void pressPlayerKey(int key) {
     if (key == kKeySpace) {
         player.paused = !player.paused;
         // During a move the music is held anyway and goes on at its end unless paused.
-        if (!player.seekAsked && !runningUp()) pauseMusic(player.paused);
+        if (!player.seekAsked && !runningUp()) pauseMusic(player.paused, clockMs());
         if (!player.paused) player.restartClock = true;
         tellPause();
         return;
@@ -98,7 +104,7 @@ static void showDarkFrame() {
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    timeSources.present();
+    presentFrame();
 }
 
 static void takeKeyPresses() {
@@ -133,8 +139,8 @@ PlayerPass playerPass() {
         }
         const uint32_t position = runUpPosition();
         endRunUp();
-        seekMusic(position);
-        if (!player.paused) pauseMusic(false);
+        seekMusic(position, clockMs());
+        if (!player.paused) pauseMusic(false, clockMs());
         if (player.paused) tellPause();
         player.restartClock = false;
         player.announce = true;

@@ -13,7 +13,7 @@
 #include "render/frame_state.h"
 #include "render/mesh_draw.h"
 #include "render/scene.h"
-#include "shell/time_sources.h"
+#include "shell/show_step.h"
 #include "shell/timeline.h"
 #include "shell/virtual_clock.h"
 #include "shell/window.h"
@@ -24,7 +24,6 @@ static struct RunUp {
     int done;    // frames run so far
     int fps;
     SoundFormat sound;
-    uint32_t (*livePosition)();
     GLint viewport[4];
 } runUp;
 
@@ -75,17 +74,13 @@ int frameAtTime(double seconds, int fps) {
     return frame > 1e9 ? 1000000000 : static_cast<int>(frame);
 }
 
-static uint32_t positionAfter(int frame, int fps, SoundFormat sound) {
-    return positionAfterFrame(frame, fps, byteRateOf(sound), sampleFrameBytesOf(sound));
-}
-
 int lastShowFrame(int fps, SoundFormat sound) {
     // Positions grow with the frames: the first frame past the end row, found by halving.
     int low = 0, high = 1;
-    while (positionAfter(high, fps, sound) <= showEndPosition) high *= 2;
+    while (positionAfterFrame(high, fps, sound) <= showEndPosition) high *= 2;
     while (high - low > 1) {
         const int middle = low + (high - low) / 2;
-        (positionAfter(middle, fps, sound) <= showEndPosition ? low : high) = middle;
+        (positionAfterFrame(middle, fps, sound) <= showEndPosition ? low : high) = middle;
     }
     return low;
 }
@@ -122,10 +117,6 @@ void setStateOnlyFrames(bool on) {
     }
 }
 
-static uint32_t runUpTimelinePosition() {
-    return positionAfter(runUp.done, runUp.fps, runUp.sound);
-}
-
 void beginRunUp(int frame, int fps, SoundFormat sound) {
     if (runUp.running) endRunUp();
     runUp.running = true;
@@ -139,8 +130,6 @@ void beginRunUp(int frame, int fps, SoundFormat sound) {
     glGetIntegerv(GL_VIEWPORT, runUp.viewport);
     glViewport(0, 0, 1, 1);
     setStateOnlyFrames(true);
-    runUp.livePosition = timeSources.playbackPosition;
-    timeSources.playbackPosition = runUpTimelinePosition;
 }
 
 bool continueRunUp(uint32_t sliceMs) {
@@ -149,10 +138,8 @@ bool continueRunUp(uint32_t sliceMs) {
         // The frame pass of the virtual clock, less the present and the exit test: a run-up
         // never reaches the end row, so showFinished stays 0.
         const int frame = runUp.done + 1;
-        frameStep = frameStepFor(frameTimeMs(frame - 1, runUp.fps), frameTimeMs(frame, runUp.fps));
-        renderFrame();
+        stepShow(frameStepOf(frame, runUp.fps), positionAfterFrame(frame, runUp.fps, runUp.sound));
         runUp.done = frame;
-        updateTimeline();
         if (sliceMs != 0 && clockMs() - start >= sliceMs) break;
     }
     return runUp.done >= runUp.target;
@@ -162,7 +149,6 @@ void endRunUp() {
     if (!runUp.running) return;
     setStateOnlyFrames(false);
     glViewport(runUp.viewport[0], runUp.viewport[1], runUp.viewport[2], runUp.viewport[3]);
-    timeSources.playbackPosition = runUp.livePosition;
     runUp.running = false;
 }
 
@@ -171,5 +157,5 @@ bool runningUp() {
 }
 
 uint32_t runUpPosition() {
-    return positionAfter(runUp.done, runUp.fps, runUp.sound);
+    return positionAfterFrame(runUp.done, runUp.fps, runUp.sound);
 }

@@ -31,13 +31,13 @@ bool startFrameOf(const char* text, int& frame, std::string& error);
 void setStateOnlyFrames(bool on);
 
 // Rewinds the show and GL (the view of the size resizeView last had) and starts a run-up to the
-// frame: the timeline reads the virtual clock's positions until endRunUp.
+// frame, its frames stepped by the virtual clock at fps (stepShow).
 void beginRunUp(int frame, int fps, SoundFormat sound);
 // Runs the run-up's frames for about sliceMs of the system clock (0: without a limit); true once
 // the frame asked for has run.
 bool continueRunUp(uint32_t sliceMs);
-// The view, the draws and the timeline's position back as they were before beginRunUp. The
-// frame clock is the caller's: the next frame's step counts from its restart.
+// The view and the draws back as they were before beginRunUp. The frame clock and the music are
+// the caller's: the next frame's step counts from its restart.
 void endRunUp();
 bool runningUp();
 uint32_t runUpPosition();  // the playback position the run-up has reached, in bytes

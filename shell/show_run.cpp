@@ -11,7 +11,7 @@
 #include "render/scene.h"
 #include "shell/loop.h"
 #include "shell/run_up.h"
-#include "shell/time_sources.h"
+#include "shell/show_step.h"
 #include "shell/timeline.h"
 #include "shell/window.h"
 
@@ -26,45 +26,23 @@ static bool contextOpen;
 static void (*presentHook)(int frame);
 static GLint letterbox[4];
 
-static uint32_t virtualClockMs() {
-    return frameTimeMs(frameNumber, runPlan.fps);
-}
-
-static uint32_t virtualPosition() {
-    return positionAfterFrame(frameNumber, runPlan.fps, byteRateOf(runPlan.sound),
-                              sampleFrameBytesOf(runPlan.sound));
-}
-
-static void virtualPresent() {
-    if (presentHook) presentHook(frameNumber);
-}
-
 void planShow(int fps, SoundFormat sound, ShowPlan& plan) {
     plan.fps = fps;
     plan.sound = sound;
     plan.scenes.assign(2, 0);
-    const TimeSources savedSources = timeSources;
-    const ShowPlan savedRun = runPlan;
-    const int savedFrame = frameNumber;
-
-    runPlan = plan;
-    timeSources.playbackPosition = virtualPosition;
     rewindShow();
     plan.scenes[1] = sceneId;
     // Positions grow without end, so the end row is always passed; the bound is for byte rates
     // no soundtrack has.
     constexpr int kMaxFrames = 50000000;
-    for (frameNumber = 1; frameNumber < kMaxFrames && showFinished != 1; ++frameNumber) {
-        updateTimeline();
+    int frame = 1;
+    for (; frame < kMaxFrames && showFinished != 1; ++frame) {
+        updateTimeline(positionAfterFrame(frame, fps, sound));
         plan.scenes.push_back(static_cast<uint8_t>(sceneId));
     }
-    plan.lastFrame = frameNumber;
+    plan.lastFrame = frame;
     plan.scenes.resize(static_cast<size_t>(plan.lastFrame) + 1);
-
     rewindShow();
-    timeSources = savedSources;
-    runPlan = savedRun;
-    frameNumber = savedFrame;
 }
 
 std::vector<SceneSpan> sceneSpans(const ShowPlan& plan) {
@@ -105,8 +83,6 @@ bool openShow(const ShowPlan& plan, std::string& error) {
     resizeView(frameWidth, frameHeight);
     glGetIntegerv(GL_VIEWPORT, letterbox);
     meshDrawsOn = true;
-    timeSources = {virtualClockMs, virtualPresent, virtualPosition};
-    startFrameClock();  // frame 0: the virtual clock's start
     return true;
 }
 
@@ -132,12 +108,16 @@ void seekShow(int frame) {
     endRunUp();
     frameNumber = frame;
     showEnded = false;
-    startFrameClock();
 }
 
 bool runFrame() {
+    // The live loop's frame pass, on the virtual clock: the frame, shown to the hook, the exit
+    // test, then the timeline at the position after this frame.
     ++frameNumber;
-    showEnded = framePass();
+    drawShowFrame(frameStepOf(frameNumber, runPlan.fps));
+    if (presentHook) presentHook(frameNumber);
+    showEnded = endShowAfterFrame();
+    if (!showEnded) updateTimeline(positionAfterFrame(frameNumber, runPlan.fps, runPlan.sound));
     return showEnded;
 }
 

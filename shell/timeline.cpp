@@ -2,13 +2,11 @@
 
 #include "render/frame_state.h"
 #include "render/scene.h"
-#include "shell/time_sources.h"
 
 int showFinished;
 
-void updateTimeline() {
+void updateTimeline(uint32_t position) {
     const int previousScene = sceneId;
-    const uint32_t position = timeSources.playbackPosition();
     for (const TimelineRow& row : sceneTimeline) {
         if (position <= row.position) continue;
         if (row.scene == 0) {

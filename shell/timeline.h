@@ -19,8 +19,9 @@ constexpr TimelineRow sceneTimeline[] = {
 
 extern int showFinished;  // 1 once the end row is passed; cleared only by rewindShow
 
-// sceneId for the next frame from timeSources' playback position; fadeLevel 0 when it changes.
-void updateTimeline();
+// sceneId for the next frame from the music's position (bytes of decoded PCM, as the driver has it
+// after the frame: shell/show_step.h); fadeLevel 0 when it changes.
+void updateTimeline(uint32_t position);
 // The whole show back at its start: showFinished 0 and everything render carries from frame to
 // frame (rewindShowState). For a run that replays the timeline (planShow) before the show itself
 // starts, and for tests that begin a show afresh. GL state is the caller's.

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "render/frame_state.h"
+
 uint32_t frameTimeMs(int64_t frame, int fps) {
     assert(frame >= 0 && fps > 0);
     const int64_t twice = frame * 2000;
@@ -12,4 +14,13 @@ uint32_t positionAfterFrame(int64_t frame, int fps, uint32_t byteRate, uint32_t 
     assert(sampleFrameBytes > 0);
     const uint64_t bytes = static_cast<uint64_t>(frameTimeMs(frame, fps)) * byteRate / 1000u;
     return static_cast<uint32_t>(bytes - bytes % sampleFrameBytes);
+}
+
+uint32_t positionAfterFrame(int64_t frame, int fps, SoundFormat sound) {
+    return positionAfterFrame(frame, fps, byteRateOf(sound), sampleFrameBytesOf(sound));
+}
+
+float frameStepOf(int64_t frame, int fps) {
+    assert(frame >= 1);
+    return frameStepFor(frameTimeMs(frame - 1, fps), frameTimeMs(frame, fps));
 }

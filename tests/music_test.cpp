@@ -77,10 +77,7 @@ protected:
         setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "1", 1);  // a millisecond a buffer: about 20 times real time
     }
-    void TearDown() override {
-        releaseMusic();
-        musicClockMs = clockMs;
-    }
+    void TearDown() override { releaseMusic(); }
 
     fs::path soundtrack() const { return dir / "data" / "untitled.mp3"; }
     void writeSoundtrack(const std::vector<uint8_t>& bytes) const {
@@ -97,10 +94,10 @@ protected:
     // Waits on the audio thread; the deadline only keeps a broken build from hanging.
     static uint32_t waitForPosition(uint32_t bytes) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        uint32_t position = queryMusicPosition(musicStream);
+        uint32_t position = queryMusicPosition(musicStream, clockMs());
         while (position < bytes && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            position = queryMusicPosition(musicStream);
+            position = queryMusicPosition(musicStream, clockMs());
         }
         return position;
     }
@@ -117,11 +114,11 @@ TEST_F(MusicTest, PlaysTheSoundtrackInOrderLoopedWithoutAGapAndCountsWhatItPlaye
     startInDir();
     ASSERT_NE(musicStream, 0u);
     EXPECT_STREQ(audioDriverName(), "disk");
-    startPlayback();
+    startPlayback(clockMs());
     waitForPosition(static_cast<uint32_t>(3 * decoded.size() + decoded.size() / 2));
     releaseMusic();
     releaseMusic();
-    const uint32_t position = queryMusicPosition(musicStream);
+    const uint32_t position = queryMusicPosition(musicStream, clockMs());
 
     // The output ran silent from the start of the music until playback began.
     const std::vector<uint8_t> played = readBytes(output);
@@ -151,10 +148,10 @@ TEST_F(MusicTest, CountsTheFilesOwnBytesWhenTheDeviceFormatDiffers) {
 
     startInDir();
     ASSERT_NE(musicStream, 0u);
-    startPlayback();
+    startPlayback(clockMs());
     waitForPosition(static_cast<uint32_t>(2 * decodedBytes));
     releaseMusic();
-    const uint32_t position = queryMusicPosition(musicStream);
+    const uint32_t position = queryMusicPosition(musicStream, clockMs());
 
     // 22,050 Hz mono on a 44,100 Hz stereo device: four device bytes for each byte of the file.
     const std::vector<uint8_t> played = readBytes(output);
@@ -167,11 +164,11 @@ TEST_F(MusicTest, CountsTheFilesOwnBytesWhenTheDeviceFormatDiffers) {
 // The position for handle 0 is the wall clock since playback started, 176,400 bytes a second.
 static void expectWallClockPosition() {
     const uint32_t before = clockMs();
-    startPlayback();
+    startPlayback(clockMs());
     const uint32_t after = clockMs();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     const uint32_t queryBefore = clockMs();
-    const uint32_t position = queryMusicPosition(musicStream);
+    const uint32_t position = queryMusicPosition(musicStream, clockMs());
     const uint32_t queryAfter = clockMs();
     EXPECT_GE(position, static_cast<uint32_t>((queryBefore - after) * kWallClockBytesPerMs));
     EXPECT_LE(position, static_cast<uint32_t>((queryAfter - before) * kWallClockBytesPerMs) + 1);
@@ -210,9 +207,6 @@ TEST_F(MusicTest, ASoundtrackThatCannotBePlayedLeavesNoStreamAndTheWallClock) {
 }
 
 static uint32_t fakeNowMs;
-static uint32_t fakeClockMs() {
-    return fakeNowMs;
-}
 
 // With no sound to hear the position is the clock's since playback began, 176.4 bytes a ms,
 // whatever the silent output takes and however often it is asked: the end row is passed at
@@ -235,7 +229,6 @@ TEST_F(MusicTest, WithoutSoundThePositionIsTheClocksSincePlaybackBegan) {
     } points[] = {{0, 0},         {1, 176},           {10, 1764},        {1000, 176400},
                   {5000, 882000}, {138888, 24499843}, {138889, 24500019}};
     const uint32_t startMs = 0xFFFFFFFFu - 60000;  // the clock wraps a minute into the show
-    musicClockMs = fakeClockMs;
     for (const auto& c : cases) {
         setenv("SDL_AUDIODRIVER", c.driver, 1);
         if (c.pulseServer) setenv("PULSE_SERVER", c.pulseServer, 1);
@@ -249,17 +242,18 @@ TEST_F(MusicTest, WithoutSoundThePositionIsTheClocksSincePlaybackBegan) {
         EXPECT_STREQ(audioDriverName(), "dummy") << c.name;
 
         fakeNowMs = startMs;
-        startPlayback();
+        startPlayback(fakeNowMs);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the output takes bytes
         for (const auto& point : points) {
             fakeNowMs = startMs + point.sinceStartMs;
-            EXPECT_EQ(queryMusicPosition(musicStream), point.position)
+            EXPECT_EQ(queryMusicPosition(musicStream, fakeNowMs), point.position)
                 << c.name << ", " << point.sinceStartMs << " ms after playback began";
         }
         for (const uint32_t frameMs : {1u, 16u, 41u, 100u}) {
             uint32_t sinceStart = 0;  // at the first frame whose position passes the end
             for (fakeNowMs = startMs;
-                 queryMusicPosition(musicStream) <= showEndPosition && sinceStart < 200000;
+                 queryMusicPosition(musicStream, fakeNowMs) <= showEndPosition &&
+                 sinceStart < 200000;
                  fakeNowMs = startMs + sinceStart) {
                 sinceStart += frameMs;
             }
@@ -278,7 +272,7 @@ TEST_F(MusicTest, ReleaseIsSafeBeforeAnyStartAndTwiceAfterOneAndAStartAfterItPla
     for (int round = 0; round < 2; ++round) {
         startInDir();
         ASSERT_NE(musicStream, 0u) << "round " << round;
-        startPlayback();
+        startPlayback(clockMs());
         EXPECT_GE(waitForPosition(2 * kDeviceBufferBytes), 2 * kDeviceBufferBytes)
             << "round " << round;
         releaseMusic();
@@ -308,18 +302,19 @@ TEST_F(MusicTest, AMoveWhilePausedPlaysTheFileFromThatByteAndCountsOnFromIt) {
         fs::remove(output);
         startInDir();
         ASSERT_NE(musicStream, 0u);
-        startPlayback();
+        startPlayback(clockMs());
         waitForPosition(static_cast<uint32_t>(decoded.size() / 4));
-        pauseMusic(true);
-        const uint32_t before = queryMusicPosition(musicStream);
+        pauseMusic(true, clockMs());
+        const uint32_t before = queryMusicPosition(musicStream, clockMs());
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        EXPECT_EQ(queryMusicPosition(musicStream), before) << "the position ran on while paused";
-        seekMusic(c.target);
-        EXPECT_EQ(queryMusicPosition(musicStream), c.target);
-        pauseMusic(false);
+        EXPECT_EQ(queryMusicPosition(musicStream, clockMs()), before)
+            << "the position ran on while paused";
+        seekMusic(c.target, clockMs());
+        EXPECT_EQ(queryMusicPosition(musicStream, clockMs()), c.target);
+        pauseMusic(false, clockMs());
         waitForPosition(c.target + static_cast<uint32_t>(decoded.size() / 2));
         releaseMusic();
-        const uint32_t position = queryMusicPosition(musicStream);
+        const uint32_t position = queryMusicPosition(musicStream, clockMs());
 
         // Silence, the music up to the pause, silence while paused, the music from the target.
         const std::vector<uint8_t> played = readBytes(output);
@@ -354,25 +349,25 @@ TEST_F(MusicTest, AMoveWhilePausedPlaysTheFileFromThatByteAndCountsOnFromIt) {
 TEST_F(MusicTest, WithoutAStreamTheWallClockMovesAndPauses) {
     startInDir();  // no soundtrack in data/
     ASSERT_EQ(musicStream, 0u);
-    startPlayback();
+    startPlayback(clockMs());
     constexpr uint32_t kTarget = 176400 * 60;
     // The clock runs on between the move and the query, by as long as this machine takes.
     const uint32_t before = clockMs();
-    seekMusic(kTarget);
-    const uint32_t moved = queryMusicPosition(musicStream);
+    seekMusic(kTarget, clockMs());
+    const uint32_t moved = queryMusicPosition(musicStream, clockMs());
     const uint32_t after = clockMs();
     EXPECT_GE(moved, kTarget);
     EXPECT_LE(moved, kTarget + static_cast<uint32_t>((after - before + 1) * kWallClockBytesPerMs))
         << "the move and the query took " << after - before << " ms";
-    pauseMusic(true);
-    const uint32_t held = queryMusicPosition(musicStream);
+    pauseMusic(true, clockMs());
+    const uint32_t held = queryMusicPosition(musicStream, clockMs());
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    EXPECT_EQ(queryMusicPosition(musicStream), held);
-    seekMusic(kTarget * 2);
-    EXPECT_EQ(queryMusicPosition(musicStream), kTarget * 2);
-    pauseMusic(false);
+    EXPECT_EQ(queryMusicPosition(musicStream, clockMs()), held);
+    seekMusic(kTarget * 2, clockMs());
+    EXPECT_EQ(queryMusicPosition(musicStream, clockMs()), kTarget * 2);
+    pauseMusic(false, clockMs());
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    const uint32_t ran = queryMusicPosition(musicStream);
+    const uint32_t ran = queryMusicPosition(musicStream, clockMs());
     EXPECT_GE(ran, kTarget * 2 + static_cast<uint32_t>(100 * kWallClockBytesPerMs));
 }
 
@@ -384,14 +379,14 @@ TEST_F(MusicTest, MutedTheDevicePlaysSilenceWhileThePositionAndTheMusicRunOn) {
     ASSERT_GT(decoded.size(), 80000u);
     startInDir();
     ASSERT_NE(musicStream, 0u);
-    startPlayback();
+    startPlayback(clockMs());
     waitForPosition(static_cast<uint32_t>(decoded.size() / 4));
     muteMusic(true);
-    const uint32_t mutedAt = queryMusicPosition(musicStream);
+    const uint32_t mutedAt = queryMusicPosition(musicStream, clockMs());
     const uint32_t unmuteAt = mutedAt + static_cast<uint32_t>(decoded.size());  // across the loop
     EXPECT_GE(waitForPosition(unmuteAt), unmuteAt) << "the position stood still while muted";
     muteMusic(false);
-    const uint32_t unmutedAt = queryMusicPosition(musicStream);
+    const uint32_t unmutedAt = queryMusicPosition(musicStream, clockMs());
     waitForPosition(unmutedAt + static_cast<uint32_t>(decoded.size() / 2));
     releaseMusic();
 

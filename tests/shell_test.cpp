@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "gl_context.h"
+#include "platform/clock.h"
 #include "render/frame_state.h"
 #include "render/scene.h"
 #include "shell/loop.h"
 #include "shell/player.h"
-#include "shell/time_sources.h"
 #include "shell/timeline.h"
 #include "shell/window.h"
 
@@ -27,13 +27,7 @@ TEST(FrameClock, StepIsElapsedMillisecondsInUnitsOf75) {
     }
 }
 
-static uint32_t fakePosition;
-static uint32_t readFakePosition() {
-    return fakePosition;
-}
-
 TEST(Timeline, PositionPicksSceneEndAndFade) {
-    timeSources.playbackPosition = readFakePosition;
     const struct {
         int sceneBefore;
         uint32_t position;
@@ -58,8 +52,7 @@ TEST(Timeline, PositionPicksSceneEndAndFade) {
         sceneId = c.sceneBefore;
         showFinished = 0;
         fadeLevel = 0.5f;
-        fakePosition = c.position;
-        updateTimeline();
+        updateTimeline(c.position);
         EXPECT_EQ(sceneId, c.scene) << "from scene " << c.sceneBefore << " at " << c.position;
         EXPECT_EQ(showFinished == 1, c.finished) << "at " << c.position;
         EXPECT_EQ(fadeLevel == 0.0f, c.fadeReset)
@@ -68,12 +61,9 @@ TEST(Timeline, PositionPicksSceneEndAndFade) {
 }
 
 TEST(Timeline, FinishedStaysSetWhenThePositionFallsBack) {
-    timeSources.playbackPosition = readFakePosition;
     showFinished = 0;
-    fakePosition = 24500001;
-    updateTimeline();
-    fakePosition = 100;
-    updateTimeline();
+    updateTimeline(24500001);
+    updateTimeline(100);
     EXPECT_EQ(showFinished, 1);
     EXPECT_EQ(sceneId, 8);
 }
@@ -241,17 +231,15 @@ TEST_F(View, SceneOutsideTheTableDrawsAClearedFrameAndStillTurns) {
     EXPECT_EQ(pixel[0], 0);
 }
 
-static uint32_t virtualNow;
-static uint32_t readVirtualClock() {
-    return virtualNow;
-}
-static int presentedFrames;
-static void countPresent() {
-    ++presentedFrames;
+// Frames drawn since the show began, up to 10: scene 8's one applyCamera a frame raises the fade
+// by 0.1.
+static long framesDrawn() {
+    return std::lround(fadeLevel * 10.0f);
 }
 
 // Each frame-pass case starts a show afresh: no end passed, no Escape seen, whatever cases ran
-// before it in this process.
+// before it in this process. The position the timeline reads is the music's, which is not
+// playing: 0, scene 8 throughout.
 class FramePass : public GlContextTest {
 protected:
     void SetUp() override {
@@ -259,60 +247,45 @@ protected:
         rewindShow();
         escapePressed = false;
         keyDown[27] = 0;
-        presentedFrames = 0;
     }
 };
 
 // Frames are slow on a software renderer: a tap of Escape whose press and release are both
 // taken before the next frame pass must still end the show after that frame.
 TEST_F(FramePass, ATapOfEscapeBetweenFramesEndsTheShowAfterTheNextFrame) {
-    timeSources = {readVirtualClock, countPresent, readFakePosition};
-    fakePosition = 1000;
-    virtualNow = 0;
-    startFrameClock();
-    virtualNow = 16;
-    EXPECT_FALSE(framePass());
+    startFrameClock(0);
+    EXPECT_FALSE(framePass(16));
     EXPECT_EQ(frameStep, 0.21333334f);
     windowProc({WindowMessage::KeyDown, 27, 0});
     windowProc({WindowMessage::KeyUp, 27, 0});
-    virtualNow = 32;
-    EXPECT_TRUE(framePass());
-    EXPECT_EQ(presentedFrames, 2);
+    EXPECT_TRUE(framePass(32));
+    EXPECT_EQ(framesDrawn(), 2);
 }
 
 // Space holds the frames and the next Space lets them go on; the first frame after the pause
 // steps by the time since the resume, not by the pause. A key held down (its repeated KeyDowns)
-// is one press.
+// is one press. The loop keeps the system's clock: the pause lasts a second of it.
 TEST_F(FramePass, APauseDrawsNothingAndIsNotCountedIntoTheNextStep) {
-    timeSources = {readVirtualClock, countPresent, readFakePosition};
-    fakePosition = 1000;
-    virtualNow = 0;
-    presentedFrames = 0;
-    startFrameClock();
-    virtualNow = 16;
+    startFrameClock(clockMs());
     ASSERT_EQ(runLoopPass(), LoopPass::Frame);
-    ASSERT_EQ(presentedFrames, 1);
-    EXPECT_EQ(frameStep, 0.21333334f);
+    ASSERT_EQ(framesDrawn(), 1);
 
     for (int repeat = 0; repeat < 3; ++repeat) windowProc({WindowMessage::KeyDown, 32, 0});
     windowProc({WindowMessage::KeyUp, 32, 0});
     const float angle = spinAngle;
-    for (int pass = 0; pass < 5; ++pass) {
-        virtualNow += 1000;
-        EXPECT_EQ(runLoopPass(), LoopPass::Frame);
-        EXPECT_TRUE(playerPaused());
+    const uint32_t pausedAt = clockMs();
+    for (int pass = 0; clockMs() - pausedAt < 1000; ++pass) {
+        ASSERT_EQ(runLoopPass(), LoopPass::Frame);
+        ASSERT_TRUE(playerPaused());
+        ASSERT_LT(pass, 1000000) << "the held passes do not wait";
     }
-    EXPECT_EQ(presentedFrames, 1) << "frames were drawn while paused";
+    EXPECT_EQ(framesDrawn(), 1) << "frames were drawn while paused";
     EXPECT_EQ(spinAngle, angle);
 
     windowProc({WindowMessage::KeyDown, 32, 0});
     windowProc({WindowMessage::KeyUp, 32, 0});
-    virtualNow += 20;
     EXPECT_EQ(runLoopPass(), LoopPass::Frame);
     EXPECT_FALSE(playerPaused());
-    EXPECT_EQ(presentedFrames, 2);
-    EXPECT_EQ(frameStep, 0.0f) << "the first frame after the pause counted it";
-    virtualNow += 16;
-    EXPECT_EQ(runLoopPass(), LoopPass::Frame);
-    EXPECT_EQ(frameStep, 0.21333334f);
+    EXPECT_EQ(framesDrawn(), 2);
+    EXPECT_LT(frameStep, frameStepFor(0, 500)) << "the first frame after the pause counted it";
 }

@@ -1,5 +1,5 @@
-// A show run on the virtual clock: the frame times and positions it gives, and the live frame pass
-// driven by it from the start to the show's end.
+// A show run on the virtual clock: the frame times and positions it gives, and the headless run's
+// frame passes driven by it from the start to the show's end.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +12,6 @@
 #include "render/frame_state.h"
 #include "shell/loop.h"
 #include "shell/show_run.h"
-#include "shell/time_sources.h"
 #include "shell/timeline.h"
 #include "shell/virtual_clock.h"
 
@@ -46,13 +45,6 @@ TEST(VirtualClock, FrameTimesAndPositionsFollowTheFormulas) {
     }
 }
 
-static std::vector<uint32_t> positionsSeen;
-static uint32_t (*capturePosition)();
-static uint32_t spyPosition() {
-    positionsSeen.push_back(capturePosition());
-    return positionsSeen.back();
-}
-
 static std::vector<float> stepsSeen;
 static std::vector<int> scenesSeen;
 static void recordPresent(int frame) {
@@ -61,8 +53,8 @@ static void recordPresent(int frame) {
     scenesSeen.push_back(sceneId);
 }
 
-// The live frame pass on the virtual clock's sources (demo-capture's, the page's frame mode's):
-// the step each frame gets, the position the timeline reads after it, the scenes drawn, and the
+// The headless run's frame passes on the virtual clock (demo-capture's, the page's frame mode's):
+// the step each frame gets, the scenes drawn (which the positions after each frame pick), and the
 // pass that ends the show.
 TEST(ShowRun, FramePassesRunOnTheVirtualClockUntilTheShowEnds) {
     // data/ as the show finds it in the build tree, once the assets exist.
@@ -85,9 +77,6 @@ TEST(ShowRun, FramePassesRunOnTheVirtualClockUntilTheShowEnds) {
         std::string error;
         ASSERT_TRUE(openShow(plan, error)) << error;
         setFullView(false);
-        capturePosition = timeSources.playbackPosition;
-        timeSources.playbackPosition = spyPosition;
-        positionsSeen.clear();
         stepsSeen.clear();
         scenesSeen.clear();
         setPresentHook(recordPresent);
@@ -95,21 +84,16 @@ TEST(ShowRun, FramePassesRunOnTheVirtualClockUntilTheShowEnds) {
         while (!runFrame()) ASSERT_LT(++frames, 20000);
         closeShow();
 
+        // The pass after the one whose position passed the end row ends the show.
         const int last = static_cast<int>(stepsSeen.size());
         EXPECT_EQ(last, c.lastFrame);
-        // The ending pass reads no position; the one before it passed the end row.
-        ASSERT_EQ(positionsSeen.size(), static_cast<size_t>(last - 1));
-        EXPECT_GT(positionsSeen.back(), showEndPosition);
-        EXPECT_LE(positionsSeen[positionsSeen.size() - 2], showEndPosition);
+        EXPECT_GT(positionAfterFrame(last - 1, c.fps, 176400, 4), showEndPosition);
+        EXPECT_LE(positionAfterFrame(last - 2, c.fps, 176400, 4), showEndPosition);
         for (int n = 1; n <= last; ++n) {
             ASSERT_EQ(stepsSeen[n - 1],
                       frameStepFor(frameTimeMs(n - 1, c.fps), frameTimeMs(n, c.fps)))
                 << "frame " << n;
             ASSERT_EQ(scenesSeen[n - 1], plan.scenes[n]) << "frame " << n;
-            if (n < last) {
-                ASSERT_EQ(positionsSeen[n - 1], positionAfterFrame(n, c.fps, 176400, 4))
-                    << "frame " << n;
-            }
         }
         const std::vector<SceneSpan> spans = sceneSpans(plan);
         std::vector<int> order;
