@@ -91,8 +91,9 @@ struct Layer {
     GLfloat texCoord[4];
     MatrixStack modelview, projection;
     GLenum matrixMode;
-    bool blend, depthTest, texture2D;
+    bool blend, depthTest, texture2D, scissorTest;
     GLenum blendSource, blendDestination, depthFunc;
+    GLfloat clearColour[4];
     GLenum error;
     bool insideBegin;
     GLenum primitive;
@@ -580,7 +581,8 @@ bool startGles2Layer(GetProcAddress getProcAddress, std::string& error) {
     layer.matrixMode = GL_MODELVIEW;
     layer.mvpStale =
         true;  // a draw before any matrix call uses the identities, not a stale product
-    layer.blend = layer.depthTest = layer.texture2D = false;
+    layer.blend = layer.depthTest = layer.texture2D = layer.scissorTest = false;
+    std::memset(layer.clearColour, 0, sizeof layer.clearColour);
     layer.blendSource = GL_ONE;
     layer.blendDestination = GL_ZERO;
     layer.depthFunc = GL_LESS;
@@ -823,6 +825,12 @@ void glLoadIdentity() {
     matricesChanged();
 }
 
+void glLoadMatrixf(const GLfloat* m) {
+    if (!outsideBegin()) return;
+    std::memcpy(currentMatrix(), m, 16 * sizeof(GLfloat));
+    matricesChanged();
+}
+
 void glPushMatrix() {
     if (!outsideBegin()) return;
     MatrixStack& stack = currentStack();
@@ -928,6 +936,7 @@ static void setCapability(GLenum cap, bool on) {
             layer.depthTest = on;
             break;
         case GL_SCISSOR_TEST:
+            layer.scissorTest = on;
             break;
         default:
             setError(GL_INVALID_ENUM);
@@ -971,7 +980,13 @@ void glClear(GLbitfield mask) {
 }
 
 void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
-    if (outsideBegin()) es2.clearColor(red, green, blue, alpha);
+    if (!outsideBegin()) return;
+    // Clamped to 0 .. 1, as GL keeps it.
+    const GLfloat colour[4] = {red, green, blue, alpha};
+    for (int i = 0; i < 4; ++i) {
+        layer.clearColour[i] = colour[i] < 0.0f ? 0.0f : colour[i] > 1.0f ? 1.0f : colour[i];
+    }
+    es2.clearColor(red, green, blue, alpha);
 }
 
 void glClearDepth(GLclampd depth) {
@@ -987,7 +1002,65 @@ void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
 }
 
 void glGetIntegerv(GLenum pname, GLint* params) {
-    if (outsideBegin()) es2.getIntegerv(pname, params);
+    if (!outsideBegin()) return;
+    switch (pname) {
+        case GL_MATRIX_MODE:
+            *params = static_cast<GLint>(layer.matrixMode);
+            return;
+        case GL_BLEND_SRC:
+            *params = static_cast<GLint>(layer.blendSource);
+            return;
+        case GL_BLEND_DST:
+            *params = static_cast<GLint>(layer.blendDestination);
+            return;
+        default:
+            es2.getIntegerv(pname, params);
+    }
+}
+
+void glGetFloatv(GLenum pname, GLfloat* params) {
+    if (!outsideBegin()) return;
+    switch (pname) {
+        case GL_CURRENT_COLOR:
+            std::memcpy(params, layer.colour, sizeof layer.colour);
+            return;
+        case GL_CURRENT_NORMAL:
+            std::memcpy(params, layer.normal, sizeof layer.normal);
+            return;
+        case GL_CURRENT_TEXTURE_COORDS:
+            std::memcpy(params, layer.texCoord, sizeof layer.texCoord);
+            return;
+        case GL_COLOR_CLEAR_VALUE:
+            std::memcpy(params, layer.clearColour, sizeof layer.clearColour);
+            return;
+        case GL_MODELVIEW_MATRIX:
+            std::memcpy(params, layer.modelview.levels[layer.modelview.depth - 1].m,
+                        16 * sizeof(GLfloat));
+            return;
+        case GL_PROJECTION_MATRIX:
+            std::memcpy(params, layer.projection.levels[layer.projection.depth - 1].m,
+                        16 * sizeof(GLfloat));
+            return;
+        default:
+            setError(GL_INVALID_ENUM);
+    }
+}
+
+GLboolean glIsEnabled(GLenum cap) {
+    if (!outsideBegin()) return GL_FALSE;
+    switch (cap) {
+        case GL_TEXTURE_2D:
+            return layer.texture2D ? GL_TRUE : GL_FALSE;
+        case GL_BLEND:
+            return layer.blend ? GL_TRUE : GL_FALSE;
+        case GL_DEPTH_TEST:
+            return layer.depthTest ? GL_TRUE : GL_FALSE;
+        case GL_SCISSOR_TEST:
+            return layer.scissorTest ? GL_TRUE : GL_FALSE;
+        default:
+            setError(GL_INVALID_ENUM);
+            return GL_FALSE;
+    }
 }
 
 void glGenTextures(GLsizei n, GLuint* textures) {

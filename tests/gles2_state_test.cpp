@@ -39,6 +39,7 @@ struct Gl11 {
     void (*texCoord2fv)(const GLfloat*);
     void (*matrixMode)(GLenum);
     void (*loadIdentity)();
+    void (*loadMatrixf)(const GLfloat*);
     void (*pushMatrix)();
     void (*popMatrix)();
     void (*translatef)(GLfloat, GLfloat, GLfloat);
@@ -66,6 +67,7 @@ const Gl11 kLayer = {glBegin,
                      glTexCoord2fv,
                      glMatrixMode,
                      glLoadIdentity,
+                     glLoadMatrixf,
                      glPushMatrix,
                      glPopMatrix,
                      glTranslatef,
@@ -100,6 +102,7 @@ Gl11 systemGl() {
     entry(gl.texCoord2fv, "glTexCoord2fv");
     entry(gl.matrixMode, "glMatrixMode");
     entry(gl.loadIdentity, "glLoadIdentity");
+    entry(gl.loadMatrixf, "glLoadMatrixf");
     entry(gl.pushMatrix, "glPushMatrix");
     entry(gl.popMatrix, "glPopMatrix");
     entry(gl.translatef, "glTranslatef");
@@ -118,26 +121,20 @@ Gl11 systemGl() {
     return gl;
 }
 
-LayerState readSystemState() {
-    void (*getFloatv)(GLenum, GLfloat*) = nullptr;
-    void (*getIntegerv)(GLenum, GLint*) = nullptr;
-    GLboolean (*isEnabled)(GLenum) = nullptr;
-    GLenum (*getError)() = nullptr;
-    entry(getFloatv, "glGetFloatv");
-    entry(getIntegerv, "glGetIntegerv");
-    entry(isEnabled, "glIsEnabled");
-    entry(getError, "glGetError");
+using GetFloatv = void (*)(GLenum, GLfloat*);
+using GetIntegerv = void (*)(GLenum, GLint*);
+using IsEnabled = GLboolean (*)(GLenum);
+
+// What glGet reports through these routines, real GL's or the layer's own; the stack depths and
+// the error only where real GL's answer them.
+LayerState readByGlGet(GetFloatv getFloatv, GetIntegerv getIntegerv, IsEnabled isEnabled) {
     LayerState s{};
-    if (!getFloatv || !getIntegerv || !isEnabled || !getError) return s;
-    s.error = getError();  // first: the reads below must not be what it reports
     getFloatv(kCurrentColor, s.colour);
     getFloatv(kCurrentNormal, s.normal);
     getFloatv(kCurrentTextureCoords, s.texCoord);
     getFloatv(kModelviewMatrix, s.modelview);
     getFloatv(kProjectionMatrix, s.projection);
     GLint value = 0;
-    getIntegerv(kModelviewStackDepth, &s.modelviewDepth);
-    getIntegerv(kProjectionStackDepth, &s.projectionDepth);
     getIntegerv(kMatrixMode, &value);
     s.matrixMode = static_cast<GLenum>(value);
     getIntegerv(kBlendSrc, &value);
@@ -149,6 +146,24 @@ LayerState readSystemState() {
     s.blend = isEnabled(GL_BLEND);
     s.depthTest = isEnabled(GL_DEPTH_TEST);
     s.texture2D = isEnabled(GL_TEXTURE_2D);
+    return s;
+}
+
+LayerState readSystemState() {
+    GetFloatv getFloatv = nullptr;
+    GetIntegerv getIntegerv = nullptr;
+    IsEnabled isEnabled = nullptr;
+    GLenum (*getError)() = nullptr;
+    entry(getFloatv, "glGetFloatv");
+    entry(getIntegerv, "glGetIntegerv");
+    entry(isEnabled, "glIsEnabled");
+    entry(getError, "glGetError");
+    if (!getFloatv || !getIntegerv || !isEnabled || !getError) return LayerState{};
+    const GLenum error = getError();  // first: the reads below must not be what it reports
+    LayerState s = readByGlGet(getFloatv, getIntegerv, isEnabled);
+    s.error = error;
+    getIntegerv(kModelviewStackDepth, &s.modelviewDepth);
+    getIntegerv(kProjectionStackDepth, &s.projectionDepth);
     return s;
 }
 
@@ -253,6 +268,18 @@ const Sequence kSequences[] = {
          gl.rotatef(45.0f, 0, 1, 0);
          gl.popMatrix();
      }},
+    {"glLoadMatrixf replaces the current matrix of either stack",
+     [](const Gl11& gl) {
+         const GLfloat m[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9.5f, -1, 10, 11, 12, 1};
+         const GLfloat p[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, -1.002f, -1, 0, 0, -0.2f, 0};
+         gl.translatef(1, 2, 3);
+         gl.pushMatrix();
+         gl.loadMatrixf(m);
+         gl.scalef(2, 2, 2);
+         gl.matrixMode(GL_PROJECTION);
+         gl.loadMatrixf(p);
+         gl.rotatef(10.0f, 0, 0, 1);
+     }},
     {"a push beyond the stack's depth is refused with a stack overflow",
      [](const Gl11& gl) {
          for (int i = 0; i < kMatrixStackDepth; ++i) {
@@ -311,6 +338,8 @@ TEST(Gles2State, EverySequenceLeavesTheStateRealGl11Reports) {
 
         ASSERT_TRUE(createOffscreenContext(64, 64, error)) << error;
         sequence.run(kLayer);
+        // What the layer's own glGet says first: readLayerState clears the error.
+        const LayerState told = readByGlGet(glGetFloatv, glGetIntegerv, glIsEnabled);
         LayerState got;
         readLayerState(got);
         destroyOffscreenContext();
@@ -331,6 +360,20 @@ TEST(Gles2State, EverySequenceLeavesTheStateRealGl11Reports) {
         EXPECT_EQ(want.blendDestination, got.blendDestination) << which;
         EXPECT_EQ(want.depthFunc, got.depthFunc) << which;
         EXPECT_EQ(want.error, got.error) << which;
+
+        const std::string byGet = which + ", through the layer's glGet";
+        expectSame("colour", want.colour, told.colour, 4, byGet);
+        expectSame("normal", want.normal, told.normal, 3, byGet);
+        expectSame("texture coordinate", want.texCoord, told.texCoord, 4, byGet);
+        expectSame("modelview", want.modelview, told.modelview, 16, byGet);
+        expectSame("projection", want.projection, told.projection, 16, byGet);
+        EXPECT_EQ(want.matrixMode, told.matrixMode) << byGet;
+        EXPECT_EQ(want.blend, told.blend) << byGet;
+        EXPECT_EQ(want.depthTest, told.depthTest) << byGet;
+        EXPECT_EQ(want.texture2D, told.texture2D) << byGet;
+        EXPECT_EQ(want.blendSource, told.blendSource) << byGet;
+        EXPECT_EQ(want.blendDestination, told.blendDestination) << byGet;
+        EXPECT_EQ(want.depthFunc, told.depthFunc) << byGet;
     }
 }
 

@@ -69,6 +69,18 @@ constexpr GLenum GL_TEXTURE_MAG_FILTER = 0x2800;
 constexpr GLenum GL_TEXTURE_MIN_FILTER = 0x2801;
 
 // queries
+constexpr GLboolean GL_FALSE = 0;
+constexpr GLboolean GL_TRUE = 1;
+constexpr GLenum GL_CURRENT_COLOR = 0x0B00;
+constexpr GLenum GL_CURRENT_NORMAL = 0x0B02;
+constexpr GLenum GL_CURRENT_TEXTURE_COORDS = 0x0B03;
+constexpr GLenum GL_MATRIX_MODE = 0x0BA0;
+constexpr GLenum GL_MODELVIEW_MATRIX = 0x0BA6;
+constexpr GLenum GL_PROJECTION_MATRIX = 0x0BA7;
+constexpr GLenum GL_BLEND_DST = 0x0BE0;
+constexpr GLenum GL_BLEND_SRC = 0x0BE1;
+constexpr GLenum GL_COLOR_CLEAR_VALUE = 0x0C22;
+constexpr GLenum GL_TEXTURE_BINDING_2D = 0x8069;
 constexpr GLenum GL_VIEWPORT = 0x0BA2;
 constexpr GLenum GL_SCISSOR_BOX = 0x0C10;
 constexpr GLenum GL_MAX_TEXTURE_SIZE = 0x0D33;
@@ -94,6 +106,7 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indic
 
 void glMatrixMode(GLenum mode);
 void glLoadIdentity();
+void glLoadMatrixf(const GLfloat* m);  // column-major
 void glPushMatrix();
 void glPopMatrix();
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z);
@@ -110,8 +123,13 @@ void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha);
 void glClearDepth(GLclampd depth);
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 void glScissor(GLint x, GLint y, GLsizei width, GLsizei height);
-void glGetIntegerv(GLenum pname,
-                   GLint* params);  // GL_VIEWPORT, GL_SCISSOR_BOX, GL_MAX_TEXTURE_SIZE
+// GL_VIEWPORT, GL_SCISSOR_BOX, GL_MAX_TEXTURE_SIZE, GL_TEXTURE_BINDING_2D, GL_MATRIX_MODE,
+// GL_BLEND_SRC, GL_BLEND_DST
+void glGetIntegerv(GLenum pname, GLint* params);
+// GL_CURRENT_COLOR, GL_CURRENT_NORMAL, GL_CURRENT_TEXTURE_COORDS, GL_COLOR_CLEAR_VALUE,
+// GL_MODELVIEW_MATRIX, GL_PROJECTION_MATRIX
+void glGetFloatv(GLenum pname, GLfloat* params);
+GLboolean glIsEnabled(GLenum cap);  // the capabilities above
 
 void glGenTextures(GLsizei n, GLuint* textures);
 void glBindTexture(GLenum target, GLuint texture);
