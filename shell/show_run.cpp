@@ -20,7 +20,6 @@ int frameWidth = kShowWidth;
 int frameHeight = kShowHeight;
 
 static ShowPlan runPlan;
-static int frameNumber;  // the frame of the pass under way; 0 before the first
 static bool showEnded;
 static bool contextOpen;
 static void (*presentHook)(int frame);
@@ -67,7 +66,7 @@ int sceneMiddleFrame(const ShowPlan& plan, int scene) {
 
 bool openShow(const ShowPlan& plan, std::string& error) {
     runPlan = plan;
-    frameNumber = 0;
+    headlessFrame = 0;
     showEnded = false;
     // At 800 x 600 the scaled view is the letterbox, call for call.
     scaleView = true;
@@ -106,23 +105,23 @@ void seekShow(int frame) {
     beginRunUp(frame, runPlan.fps, runPlan.sound);
     continueRunUp(0);
     endRunUp();
-    frameNumber = frame;
+    headlessFrame = frame;
     showEnded = false;
 }
 
 bool runFrame() {
     // The live loop's frame pass, on the virtual clock: the frame, shown to the hook, the exit
     // test, then the timeline at the position after this frame.
-    ++frameNumber;
-    drawShowFrame(frameStepOf(frameNumber, runPlan.fps));
-    if (presentHook) presentHook(frameNumber);
+    ++headlessFrame;
+    drawShowFrame(frameStepOf(headlessFrame, runPlan.fps));
+    if (presentHook) presentHook(headlessFrame);
     showEnded = endShowAfterFrame();
-    if (!showEnded) updateTimeline(positionAfterFrame(frameNumber, runPlan.fps, runPlan.sound));
+    if (!showEnded) updateTimeline(positionAfterFrame(headlessFrame, runPlan.fps, runPlan.sound));
     return showEnded;
 }
 
 int framesRun() {
-    return frameNumber;
+    return headlessFrame;
 }
 
 size_t frameBytes() {

@@ -4,6 +4,8 @@
 #include "render/scene.h"
 #include "shell/timeline.h"
 
+int headlessFrame;
+
 void drawShowFrame(float step) {
     frameStep = step;
     renderFrame();

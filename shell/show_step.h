@@ -12,3 +12,7 @@ void drawShowFrame(float step);
 // test between them, and reads the music's position only after the present, when the frame is
 // on the screen (shell/loop.cpp framePass, shell/show_run.cpp runFrame).
 void stepShow(float step, uint32_t position);
+
+// The headless run's clock (shell/show_run.h): the frame of the virtual clock its last pass ran,
+// or a seek reached; 0 at the start. Written only by shell/show_run.cpp and restoreShowState.
+extern int headlessFrame;
