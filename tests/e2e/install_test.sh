@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The programs installed into a prefix of their own and run from /, where there is no data/, and
 # from a folder whose data/ is no kit: they find the kit the install put beside them, also when
-# started through a link elsewhere.
+# started through a link elsewhere. Then the build tree's uninstall target takes it all back.
 source "$(dirname "$0")/lib.sh"
 
 prefix=$scratch/prefix
@@ -71,4 +71,18 @@ wait_demo 10
 [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape"
 grep -q -x -F "demo: $passed_over" "$scratch/stderr" || fail "the demo said no line on the ./data passed over"
 if grep -E -q 'Sanitizer|runtime error' "$scratch/stderr"; then fail "sanitizer report"; fi
-echo "ok: installed under $prefix, the programs found their kit from /"
+
+# Uninstalled: no file of the install is left, nor the demo's own folders; a file of the user's
+# in a shared folder stays, and a second uninstall finds nothing to do.
+echo "the user's" >"$prefix/share/doc/notes.txt"
+for round in 1 2; do
+  cmake --build "$DEMO_BINARY_DIR" --target uninstall >"$scratch/uninstall.log" 2>&1 ||
+    fail "uninstall, round $round: $(cat "$scratch/uninstall.log")"
+done
+grep -q "Removed 0 files" "$scratch/uninstall.log" || fail "the second uninstall: $(cat "$scratch/uninstall.log")"
+left=$(find "$prefix" -type f -o -type l)
+[ "$left" = "$prefix/share/doc/notes.txt" ] || fail "left after the uninstall: $left"
+for folder in share/demo share/doc/demo; do
+  [ ! -e "$prefix/$folder" ] || fail "the uninstall left $folder"
+done
+echo "ok: installed under $prefix, the programs found their kit from /; uninstalled"
