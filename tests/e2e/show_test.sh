@@ -5,9 +5,13 @@
 # of 138,889 ms after the frame clock started, by the demo's own clock (DEMO_TIMING's figures).
 source "$(dirname "$0")/lib.sh"
 
-# The music's length in ms, and the most the clock may run between its start and playback's.
+# The music's length in ms. The frame clock starts just before playback does, so the frame
+# before the end may lie that moment past the music's end: microseconds, unless the machine
+# holds the demo back between the two. The bound only catches a position that runs at another
+# speed than the clock (SDL's dummy driver paces itself 1 to 3 % slow: 1.4 s or more by the end);
+# within one frame of the end is the timeline's own test's to hold.
 music_end_ms=138889
-start_slack_ms=10
+start_slack_ms=500
 
 start_server xvfb
 started=$(date +%s)
@@ -24,4 +28,5 @@ before_ms=$(awk '$1 == "before_end_ms:" { print $2 }' "$scratch/stderr")
   fail "the end passed at $end_ms ms; the frame before, at $before_ms ms, was already past $music_end_ms"
 if grep -q "less than the show's" "$scratch/stderr"; then fail "the kit's soundtrack said to be short"; fi
 if grep -E -q 'Sanitizer|runtime error' "$scratch/stderr"; then fail "sanitizer report"; fi
-echo "ok: the end passed at $end_ms ms of the show's clock (the frame before at $before_ms); $elapsed s in all"
+echo "ok: the end passed at $end_ms ms of the show's clock (the frame before at $before_ms," \
+  "$((before_ms - music_end_ms)) ms from the music's end); $elapsed s in all"
