@@ -12,13 +12,14 @@ demo_cache=${DEMO_CACHE:-$HOME/.cache/demo}
 # library in the cache. The staging folder's path in what was installed (.pc files, CMake
 # configurations) becomes PREFIX's. WHAT says what for, in the line that says it builds.
 build_once() {
-  local prefix=$1 name=$2 what=$3 build=$4 staging=${work:?}/prefix-$2
+  local prefix=$1 name=$2 what=$3 build=$4 staging=${work:?}/prefix-$2 named
   [ -e "$prefix/$name.done" ] && return 0
   echo "${0##*/}: building $name $what (once; kept in $prefix)" >&2
   rm -rf "$staging"
   mkdir -p "$staging"
   "$build" "$staging"
-  grep -rlIF "$staging" "$staging" | xargs -r sed -i "s|$staging|$prefix|g"
+  readarray -t named < <(grep -rlIF "$staging" "$staging" || true)
+  [ ${#named[@]} -eq 0 ] || sed -i "s|$staging|$prefix|g" "${named[@]}"
   mkdir -p "$prefix"
   cp -a "$staging"/. "$prefix"/
   touch "$prefix/$name.done"
