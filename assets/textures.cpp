@@ -22,13 +22,6 @@ GLuint textureIds[kTextureSlotCount];
 
 constexpr int kMaxDecoders = 8;
 
-const char* const kSlotFiles[kPictureCount] = {
-    "tex1.jpg",   "tex2.jpg",   "tex3.jpg",     "tex4.jpg",      "tex5.jpg",
-    "mask.jpg",   "tex6.jpg",   "ballmap3.jpg", "cloud2.jpg",    "tex7.jpg",
-    "blast2.jpg", "man.jpg",    "man2.jpg",     "man3.jpg",      "mask2.jpg",
-    "trez.jpg",   "trezbk.jpg", "mask3.jpg",    "texture00.jpg",
-};
-
 const int kDecodeOrder[kPictureCount] = {5,  0,  1,  2,  3,  4,  6,  7,  8, 9,
                                          10, 11, 12, 13, 14, 15, 16, 17, 18};
 
