@@ -66,8 +66,8 @@ static int usageError(const std::string& message) {
 // What one job holds at its peak: its context, textures and decoders, whose share does not
 // depend on the frame's size, and copies of the frame (the rasteriser's colour and depth
 // buffers, the read-back, the writers' buffers). Peak RSS of PNG and video jobs measured with
-// /usr/bin/time -v, two jobs, at 800x600 to 7680x4320 (README, Capture), with a margin; jobs
-// beyond the cores only share them, and beyond the available memory end in the OOM killer.
+// /usr/bin/time -v, two jobs, at 800x600 to 7680x4320 (docs/performance.md), with a margin;
+// jobs beyond the cores only share them, and beyond the available memory end in the OOM killer.
 constexpr int64_t kJobBaseBytes = int64_t{256} << 20;
 constexpr int64_t kJobFrameCopies = 10;
 
