@@ -84,7 +84,8 @@ box)
   # A supervisor's stop, a closed terminal or Ctrl-C ends the program while the box waits, as
   # OK would: exit 1, the guardian told, the box and everything it started gone.
   rm "$scratch/data/tex1.jpg"
-  signal=${file^^}
+  signal=${file#sig}
+  signal=${signal^^}
   if [ "$file" = group ]; then
     signal=INT
     demo_command=(setsid "$demo")
