@@ -367,6 +367,72 @@ TEST_F(CaptureRun, VideoHasTheFramesAndTheSoundOfTheSpan) {
     EXPECT_EQ(leftovers(), std::vector<std::string>{"show.mp4"});
 }
 
+// The colours a player shows: it converts the video to RGB by the matrix and range the stream is
+// tagged with, and untagged video as mpv and the browsers do (BT.709 above 576 rows or from 1280
+// columns, BT.601 below; limited range). Held against the PNG frames of the same span, each
+// channel's PSNR over the span; a stream converted by one matrix and read by another loses
+// several dB in red and blue.
+TEST_F(CaptureRun, VideoColoursAreTheFramesAsAPlayerDecodesThem) {
+    const struct {
+        const char* size;
+        int width, height;
+    } cases[] = {{"800x600", 800, 600}, {"1920x1080", 1920, 1080}};
+    constexpr double kLeastPsnr = 39.0;  // dB, each channel
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string span = std::string(" --size ") + c.size + " --from 16.4 --frames 12";
+        ASSERT_EQ(run("--video show.mp4" + span), 0) << err;
+        ASSERT_EQ(run("--out frames" + span), 0) << err;
+        const std::string tags = probe(
+            "-select_streams v:0 -show_entries "
+            "stream=color_space,color_primaries,color_transfer,color_range");
+        for (const char* tag : {"color_space=bt709\n", "color_primaries=bt709\n",
+                                "color_transfer=bt709\n", "color_range=tv\n"}) {
+            EXPECT_NE(tags.find(tag), std::string::npos) << tags;
+        }
+        auto tagged = [&](const std::string& key) {
+            const size_t at = tags.find(key + "=");
+            if (at == std::string::npos) return std::string("unknown");
+            const size_t from = at + key.size() + 1;
+            return tags.substr(from, tags.find('\n', from) - from);
+        };
+        const bool hd = c.width >= 1280 || c.height > 576;
+        std::string matrix = tagged("color_space");
+        if (matrix == "unknown") matrix = hd ? "bt709" : "bt601";
+        const std::string range = tagged("color_range") == "pc" ? "pc" : "tv";
+        const std::string decode = "ffmpeg -v error -i '" + (dir / "show.mp4").string() +
+                                   "' -vf scale=in_color_matrix=" + matrix + ":in_range=" + range +
+                                   " -f rawvideo -pix_fmt rgb24 -y '" +
+                                   (dir / "decoded.rgb").string() + "'";
+        ASSERT_EQ(std::system(decode.c_str()), 0) << decode;
+        const std::string decoded = readText(dir / "decoded.rgb");
+        const std::vector<std::string> names = sortedNames(dir / "frames");
+        const size_t frameSize = static_cast<size_t>(c.width) * c.height * 3;
+        ASSERT_EQ(decoded.size(), names.size() * frameSize);
+        double squares[3] = {0, 0, 0};
+        for (size_t n = 0; n < names.size(); ++n) {
+            png_image image;
+            std::vector<uint8_t> pixels;
+            ASSERT_TRUE(readPng(dir / "frames" / names[n], image, pixels)) << names[n];
+            ASSERT_EQ(pixels.size(), frameSize);
+            for (size_t i = 0; i < frameSize; ++i) {
+                const double d = pixels[i] - static_cast<uint8_t>(decoded[n * frameSize + i]);
+                squares[i % 3] += d * d;
+            }
+        }
+        const double samples = static_cast<double>(names.size() * frameSize / 3);
+        for (int channel = 0; channel < 3; ++channel) {
+            const double mse = std::max(squares[channel] / samples, 1e-10);
+            const double psnr = 10.0 * std::log10(255.0 * 255.0 / mse);
+            std::printf("%s decoded as %s, %s range: %c PSNR %.1f dB\n", c.size, matrix.c_str(),
+                        range.c_str(), "RGB"[channel], psnr);
+            EXPECT_GE(psnr, kLeastPsnr) << "channel "
+                                        << "RGB"[channel] << " decoded as " << matrix;
+        }
+        for (const char* name : {"show.mp4", "frames", "decoded.rgb"}) fs::remove_all(dir / name);
+    }
+}
+
 TEST_F(CaptureRun, ContactSheetHasACellPerScene) {
     ASSERT_EQ(run("--contact-sheet sheet.png"), 0) << err;
     png_image image;

@@ -158,6 +158,12 @@ bool startVideoWriter(const VideoRequest& request, std::string& error) {
     if (sound) args.insert(args.end(), {"-map", "1:a:0"});
     // veryfast at crf 15 matches medium at crf 17 in PSNR (51.4 dB on the show's frames) for
     // half the encoder's CPU, which the rasteriser's threads want.
+    // The show's RGB in BT.709's matrix at limited range, and the stream tagged so, at every
+    // size: players read untagged video above 576 rows as BT.709, below as BT.601, and
+    // swscale's default is BT.601 (the colours shifted by several dB in red and blue).
+    args.insert(args.end(), {"-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+                             "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
+                             "bt709", "-color_range", "tv"});
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "15", "-pix_fmt",
                              "yuv420p", "-profile:v", "high", "-movflags", "+faststart"});
     if (sound) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
