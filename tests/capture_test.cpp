@@ -78,6 +78,45 @@ TEST(FrameDeal, RunsCoverTheSpanOnceAndShareItEvenly) {
     }
 }
 
+// A capture's staging is removed once the process its mark names has gone: ended, even while it
+// waits unreaped as a zombie (a killed capture whose parent has not yet waited for it), or its
+// pid given to another process since. A mark that cannot be read counts as alive.
+TEST(ProcessMark, OnlyARunningOwnerIsAlive) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string mark = processMark();
+        _exit(write(pipeEnds[1], mark.data(), mark.size()) == static_cast<ssize_t>(mark.size())
+                  ? 0
+                  : 1);
+    }
+    close(pipeEnds[1]);
+    char text[64] = {};
+    ASSERT_GT(read(pipeEnds[0], text, sizeof text - 1), 0);
+    close(pipeEnds[0]);
+    const std::string childMark = text;
+    // The child has ended once waitid sees it, and stays a zombie: WNOWAIT leaves it unreaped.
+    siginfo_t info = {};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    const std::string pid = childMark.substr(0, childMark.find('-'));
+    const struct {
+        std::string mark;
+        bool alive;
+    } cases[] = {
+        {processMark(), true},   // this process
+        {childMark, false},      // a zombie
+        {pid + "-1", false},     // the pid, with another start time
+        {"not a mark", true},    // unreadable
+        {"999999999-1", false},  // no such process
+    };
+    for (const auto& c : cases) EXPECT_EQ(processMarkAlive(c.mark), c.alive) << c.mark;
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_FALSE(processMarkAlive(childMark)) << "reaped";
+}
+
 // A frame made of three tell-tale channels, bottom row first as GL reads it: red in the top half,
 // green in the left half, blue on every other row. Each icon must show the halves where they are
 // (not flipped, mirrored or off the middle) and the rows blended, not sampled.

@@ -7,7 +7,8 @@
 #include <cstring>
 
 // Field 22 of /proc/PID/stat, the start time in clock ticks since boot: a pid that has been
-// given again belongs to a process that started later.
+// given again belongs to a process that started later. False too for a process that has ended
+// but is not yet reaped (state Z, or X while it goes): a zombie runs no more.
 static bool startTimeOf(long pid, unsigned long long& start) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
@@ -19,7 +20,7 @@ static bool startTimeOf(long pid, unsigned long long& start) {
     if (!read) return false;
     // The command's name in brackets may hold spaces and brackets; the fields follow its last ')'.
     const char* field = std::strrchr(line, ')');
-    if (!field) return false;
+    if (!field || field[1] != ' ' || field[2] == 'Z' || field[2] == 'X') return false;
     for (int n = 2; n < 22 && field; ++n) field = std::strchr(field + 1, ' ');
     return field && std::sscanf(field + 1, "%llu", &start) == 1;
 }
