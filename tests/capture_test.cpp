@@ -789,17 +789,24 @@ TEST_F(CaptureRun, AnExistingDirectoryIsCheckedWholeFirstAndKeepsItsOtherFiles) 
     EXPECT_EQ(readText(dir / "D" / "notes.txt"), "mine");
 }
 
+// Whether err says `line` before the first progress line, that is before any frame was drawn.
+static bool saidFirst(const std::string& err, const std::string& line) {
+    const size_t at = err.find(line);
+    return at != std::string::npos && at < err.find("frame ");
+}
+
 // Names as long as the filesystem takes; a file named through a link is written through it,
-// its target replaced and the link kept; replacing a file says so, a new one does not.
+// its target replaced and the link kept; replacing a file is said as the run starts, a new one
+// is not.
 TEST_F(CaptureRun, LongNamesAndLinkedOutputsAreWrittenWhereTheyPoint) {
     const std::string longFile = std::string(251, 'v') + ".mp4";
     const std::string longDir(255, 'd');
     ASSERT_EQ(run("--video " + longFile + " --frames 2"), 0) << err;
-    EXPECT_EQ(err.find("replaced"), std::string::npos) << err;
+    EXPECT_EQ(err.find("replac"), std::string::npos) << err;
     ASSERT_EQ(run("--out " + longDir + " --frames 2"), 0) << err;
     EXPECT_EQ(sortedNames(dir / longDir), (std::vector<std::string>{"000001.png", "000002.png"}));
     ASSERT_EQ(run("--video " + longFile + " --frames 2"), 0) << err;
-    EXPECT_NE(err.find("replaced " + longFile), std::string::npos) << err;
+    EXPECT_TRUE(saidFirst(err, "demo-capture: replacing " + longFile + " once")) << err;
 
     fs::create_directory(dir / "real");
     std::ofstream(dir / "real" / "show.mp4") << "junk";
@@ -808,7 +815,8 @@ TEST_F(CaptureRun, LongNamesAndLinkedOutputsAreWrittenWhereTheyPoint) {
     fs::create_symlink("real/show.mp4", dir / "show-link.mp4");
     fs::create_symlink(dir / "real" / "sheet.png", dir / "sheet-link.png");
     ASSERT_EQ(run("--video show-link.mp4 --frames 2"), 0) << err;
-    EXPECT_NE(err.find("replaced show-link.mp4"), std::string::npos) << err;
+    EXPECT_TRUE(saidFirst(err, "replacing show-link.mp4 (the file its link names, real/show.mp4)"))
+        << err;
     ASSERT_EQ(run("--contact-sheet sheet-link.png"), 0) << err;
     for (const char* link : {"show-link.mp4", "sheet-link.png"}) {
         EXPECT_TRUE(fs::is_symlink(dir / link)) << link << " was replaced instead of its target";
@@ -822,6 +830,91 @@ TEST_F(CaptureRun, LongNamesAndLinkedOutputsAreWrittenWhereTheyPoint) {
     EXPECT_EQ(sortedNames(dir / "real"), (std::vector<std::string>{"sheet.png", "show.mp4"}));
 }
 
+// What stops a capture only at the end is found before the first frame: a name longer than the
+// filesystem takes, for each mode; the span is long enough that drawing it first would show.
+TEST_F(CaptureRun, ANameTooLongIsRefusedBeforeTheFirstFrame) {
+    fs::create_directory(dir / "long");
+    const std::string name(256, 'e');
+    for (const std::string& args :
+         {"--out long/" + name + " --from 130",
+          "--video long/" + name.substr(4) + ".mp4 --from 130",
+          "--contact-sheet long/" + name.substr(4) + ".png", "--icons long/" + name}) {
+        const std::string label = args.substr(0, args.find(' ') + 8);
+        EXPECT_EQ(run(args), 1) << label << ": " << err;
+        EXPECT_TRUE(saidFirst(err, ": File name too long\n")) << label << ": " << err;
+        EXPECT_EQ(sortedNames(dir / "long"), std::vector<std::string>{}) << label;
+    }
+}
+
+// -n keeps every output that exists, and says so before the first frame: a file, the file a link
+// names, a frame or an icon of a directory. A directory that holds none of the names is written.
+TEST_F(CaptureRun, NoClobberRefusesAnOutputThatExistsAtOnce) {
+    fs::create_directories(dir / "D");
+    fs::create_directories(dir / "icons");
+    for (const char* file : {"show.mp4", "sheet.png", "D/000131.png", "icons/64x64.png"})
+        std::ofstream(dir / file) << "mine";
+    fs::create_symlink("sheet.png", dir / "sheet-link.png");
+    const struct {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"-n --video show.mp4 --from 130", "show.mp4 exists; --no-clobber keeps it"},
+        {"--no-clobber --contact-sheet sheet-link.png",
+         "sheet-link.png (the file its link names, sheet.png) exists"},
+        {"-n --out D --from 2 --frames 12",
+         "D/000131.png exists; --no-clobber keeps them: nothing was written"},
+        {"--icons icons --no-clobber", "icons/64x64.png exists"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), 1) << c.args << ": " << err;
+        EXPECT_TRUE(saidFirst(err, c.says)) << c.args << ": " << err;
+    }
+    for (const char* file : {"show.mp4", "sheet.png", "D/000131.png", "icons/64x64.png"})
+        EXPECT_EQ(readText(dir / file), "mine") << file;
+    EXPECT_EQ(sortedNames(dir / "D"), std::vector<std::string>{"000131.png"});
+    ASSERT_EQ(run("-n --out D --frames 1"), 0) << err;
+    EXPECT_EQ(sortedNames(dir / "D"), (std::vector<std::string>{"000001.png", "000131.png"}));
+    // Without it, what is replaced is said first.
+    ASSERT_EQ(run("--out D --from 2.15 --frames 2"), 0) << err;
+    EXPECT_TRUE(saidFirst(err,
+                          "D holds 1 of the 2 files this run writes (D/000131.png): they are "
+                          "replaced once it is complete"))
+        << err;
+}
+
+// Two captures into one new directory at once: the one that finishes second finds the
+// directory made by the first, and its frames join it rather than being lost. The second is held
+// (SIGSTOP) while the first runs from start to end.
+TEST_F(CaptureRun, TwoCapturesIntoOneNewDirectoryKeepBothTheirFrames) {
+    // Long enough that it is still drawing once it is held.
+    const pid_t second =
+        startInGroup(binary, dir, {"--out", "D", "--from", "1", "--frames", "240"});
+    ASSERT_GE(second, 0);
+    ASSERT_NO_FATAL_FAILURE(waitUntilUnderWay(second, dir, "frame"));
+    kill(second, SIGSTOP);
+    const std::string first =
+        "cd '" + dir.string() + "' && '" + binary.string() + "' --out D --frames 2 2>first.txt";
+    const int firstStatus = std::system(first.c_str());
+    kill(second, SIGCONT);
+    int status = 0;
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_EQ(firstStatus, 0) << readText(dir / "first.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readText(dir / "err.txt");
+    EXPECT_NE(readText(dir / "err.txt").find("D was made by another run meanwhile"),
+              std::string::npos)
+        << readText(dir / "err.txt");
+    std::vector<std::string> frames = {"000001.png", "000002.png"};
+    for (int frame = 61; frame <= 300; ++frame) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%06d.png", frame);
+        frames.push_back(name);
+    }
+    EXPECT_EQ(sortedNames(dir / "D"), frames);
+    for (const std::string& name : leftovers())
+        EXPECT_EQ(name.find(".demo-capture-partial-"), std::string::npos) << name;
+}
+
 // Frames are made on the filesystem they go to, so that a mount point or a link to another
 // filesystem is written without a copy at the end, and one that cannot be written is refused
 // before the first frame. Mounts a tmpfs for each, so it runs as root only.
@@ -833,14 +926,16 @@ TEST_F(CaptureRun, FramesAreMadeOnTheirDestinationsFilesystem) {
             for (const fs::path& point : points) umount2(point.c_str(), MNT_DETACH);
         }
     } mounts;
-    for (const char* name : {"mnt", "other", "ro"}) {
+    // "full" holds a few seconds of video: a span of ten fills it a quarter of the way in.
+    for (const char* name : {"mnt", "other", "ro", "full"}) {
         fs::create_directory(dir / name);
         const bool readOnly = std::string(name) == "ro";
-        if (mount("tmpfs", (dir / name).c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, "size=64m") !=
-            0)
+        const char* size = std::string(name) == "full" ? "size=256k" : "size=64m";
+        if (mount("tmpfs", (dir / name).c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, size) != 0)
             GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
         mounts.points.push_back(dir / name);
     }
+    std::ofstream(dir / "full" / "show.mp4") << "old";
     fs::create_symlink("other", dir / "link");
     const std::vector<std::string> frames = {"000001.png", "000002.png"};
     const struct {
@@ -858,12 +953,31 @@ TEST_F(CaptureRun, FramesAreMadeOnTheirDestinationsFilesystem) {
          "cannot write ro/show.mp4: Read-only file system",
          "ro",
          {}},
+        {"--video full/show.mp4 --from 20 --seconds 10",
+         1,
+         "No space left on device",
+         "full",
+         {"show.mp4"}},
+        {"--video full/show.mp4 --from 20 --seconds 10 --jobs 2",
+         1,
+         "No space left on device",
+         "full",
+         {"show.mp4"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.args), c.status) << c.args << ": " << err;
         EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
         EXPECT_EQ(sortedNames(dir / c.folder), c.holds) << c.args;
-        EXPECT_EQ(leftovers(), (std::vector<std::string>{"link", "mnt", "other", "ro"})) << c.args;
+        EXPECT_EQ(leftovers(), (std::vector<std::string>{"full", "link", "mnt", "other", "ro"}))
+            << c.args;
+        // A full disk stops the capture the moment the encoder fails, long before the span's end
+        // (frames 1201-1800), and the file it was to replace stays as it was.
+        if (std::string(c.folder) == "full") {
+            const size_t at = err.find("; stopped at frame ");
+            ASSERT_NE(at, std::string::npos) << c.args << ": " << err;
+            EXPECT_LT(std::atoi(err.c_str() + at + 19), 1700) << c.args << ": " << err;
+            EXPECT_EQ(readText(dir / "full" / "show.mp4"), "old");
+        }
     }
 }
 

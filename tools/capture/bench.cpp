@@ -492,7 +492,7 @@ int runBenchChild(const ChildArgs& args) {
         if (childInt(args, "first", first, error) && childInt(args, "last", last, error))
             return benchRender(plan, first, last);
     } else if (args.kind == "bench-capture") {
-        CaptureRequest span = {true, "", fps, 0.0, -1.0, -1, 1, false, false};
+        CaptureRequest span = {true, "", fps, 0.0, -1.0, -1, 1, false, false, false};
         const auto prefix = args.values.find("prefix");
         if (childNumber(args, "from", span.fromS, error) &&
             childNumber(args, "seconds", span.secondsS, error) &&

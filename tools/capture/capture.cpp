@@ -111,7 +111,7 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
     std::vector<std::string> names;
     for (int frame = first; frame <= last && !request.video; ++frame)
         names.push_back(pngFrameName(frame));
-    if (!stageOutput(request.path, !request.video, names, out, error)) {
+    if (!stageOutput(request.path, !request.video, names, request.noClobber, out, error)) {
         report(error);
         return 1;
     }
@@ -151,7 +151,7 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
     return 0;
 }
 
-int runContactSheet(const std::string& path, int fps) {
+int runContactSheet(const std::string& path, int fps, bool noClobber) {
     ShowPlan plan;
     std::string audioPath, error;
     loadShowPlan(fps, plan, audioPath);
@@ -165,7 +165,7 @@ int runContactSheet(const std::string& path, int fps) {
     }
 
     StagedOutput out;
-    if (!stageOutput(path, false, {}, out, error)) {
+    if (!stageOutput(path, false, {}, noClobber, out, error)) {
         report(error);
         return 1;
     }
@@ -186,7 +186,7 @@ static std::string iconName(int side) {
     return std::to_string(side) + "x" + std::to_string(side) + ".png";
 }
 
-int runIcons(const std::string& dir, int fps) {
+int runIcons(const std::string& dir, int fps, bool noClobber) {
     ShowPlan plan;
     std::string audioPath, error;
     loadShowPlan(fps, plan, audioPath);
@@ -198,7 +198,7 @@ int runIcons(const std::string& dir, int fps) {
     StagedOutput out;
     std::vector<std::string> names;
     for (int side : kIconSizes) names.push_back(iconName(side));
-    if (!stageOutput(dir, true, names, out, error)) {
+    if (!stageOutput(dir, true, names, noClobber, out, error)) {
         report(error);
         return 1;
     }

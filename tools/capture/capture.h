@@ -19,6 +19,7 @@ struct CaptureRequest {
     // The frames before the span drawn, inside a 1 x 1 view, as the show draws them; otherwise
     // they only carry its state forward (the same frames, sooner, with fewer GL calls).
     bool fullRunUp;
+    bool noClobber;  // an output that exists is an error before the first frame, not replaced
 };
 
 struct CaptureStats {
@@ -37,6 +38,6 @@ bool captureSpan(const ShowPlan& plan, double fromS, double secondsS, int frames
 bool planSpan(int fps, double fromS, double secondsS, int frames, ShowPlan& plan,
               std::string& audioPath, int& first, int& last);
 int runCapture(const CaptureRequest& request, CaptureStats* stats);  // exit code; errors on stderr
-int runContactSheet(const std::string& path, int fps);
+int runContactSheet(const std::string& path, int fps, bool noClobber);
 // DIR/48x48.png and the other kIconSizes, from the middle of scene kIconScene's first appearance.
-int runIcons(const std::string& dir, int fps);
+int runIcons(const std::string& dir, int fps, bool noClobber);

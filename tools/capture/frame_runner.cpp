@@ -43,7 +43,7 @@ static void showProgress(const ShowPlan& plan, int frame, int first, int last,
 // Frame passes up to last. spanStart is when the first wanted frame began. With stateOnly the
 // frames before it carry the state forward without drawing.
 static bool runFrames(const ShowPlan& plan, int last, bool progress, bool stateOnly,
-                      Clock::time_point& spanStart, std::string& error) {
+                      Clock::time_point& spanStart, int& stoppedAt, std::string& error) {
     setPresentHook(presentWanted);
     int first = 1;
     while (first <= last && !wantedFrames[static_cast<size_t>(first)]) ++first;
@@ -67,7 +67,11 @@ static bool runFrames(const ShowPlan& plan, int last, bool progress, bool stateO
         full = want;
         if (next == first) spanStart = Clock::now();
         const bool ended = runFrame();
-        if (writerFailed(error)) return false;
+        if (writerFailed(error)) {
+            if (shown) std::fputc('\n', stderr);
+            stoppedAt = next;
+            return false;
+        }
         if (progress && secondsSince(lastShown) > (tty ? 0.25 : 10.0)) {
             showProgress(plan, next, first, last, spanStart, false);
             lastShown = Clock::now();
@@ -77,6 +81,17 @@ static bool runFrames(const ShowPlan& plan, int last, bool progress, bool stateO
     }
     if (progress) showProgress(plan, framesRun(), first, last, spanStart, true);
     return true;
+}
+
+std::string stoppedAtText(const std::vector<char>& wanted, int frame) {
+    size_t first = 0, last = 0;
+    for (size_t n = 0; n < wanted.size(); ++n) {
+        if (!wanted[n]) continue;
+        if (first == 0) first = n;
+        last = n;
+    }
+    return "; stopped at frame " + std::to_string(frame) + " (the span is " +
+           std::to_string(first) + "-" + std::to_string(last) + ")";
 }
 
 static void pipelineSink(int frame) {
@@ -100,13 +115,16 @@ bool captureFrames(const ShowPlan& plan, const std::vector<char>& wanted,
     }
     frameSink = pipelineSink;
     Clock::time_point spanStart;
-    bool ok = runFrames(plan, lastWanted, progress, stateOnly, spanStart, error);
+    int stoppedAt = 0;
+    bool ok = runFrames(plan, lastWanted, progress, stateOnly, spanStart, stoppedAt, error);
     if (ok || !stopSignal()) {
         // After a writer's failure too: how ffmpeg ended is the better message.
         ok = finishWriter(error) && ok;
     } else {
         abandonWriter();
     }
+    // A writer that fails (a full disk) stops the run at once, not at the end of the span.
+    if (stoppedAt > 0) error += stoppedAtText(wanted, stoppedAt);
     closeShow();
     if (seconds) *seconds = secondsSince(spanStart);
     return ok;
@@ -129,8 +147,9 @@ bool grabFrames(const ShowPlan& plan, const std::vector<int>& frames, bool progr
     grabbed = &rgb;
     frameSink = sheetSink;
     Clock::time_point spanStart;
-    const bool ok =
-        openShow(plan, error) && runFrames(plan, last, progress, false, spanStart, error);
+    int stoppedAt = 0;
+    const bool ok = openShow(plan, error) &&
+                    runFrames(plan, last, progress, false, spanStart, stoppedAt, error);
     closeShow();
     return ok;
 }

@@ -16,6 +16,8 @@
 bool captureFrames(const ShowPlan& plan, const std::vector<char>& wanted,
                    const std::function<bool(std::string&)>& startWriter, bool progress,
                    bool stateOnly, double* seconds, std::string& error);
+// "; stopped at frame N (the span is FIRST-LAST)", for a writer that failed at frame N.
+std::string stoppedAtText(const std::vector<char>& wanted, int frame);
 // The show run up to the last of frames, each of them kept whole in rgb[frame] (bottom row
 // first).
 bool grabFrames(const ShowPlan& plan, const std::vector<int>& frames, bool progress,

@@ -48,7 +48,8 @@ static bool encodeJobStreams(const FrameDeal& deal, int last, const VideoRequest
                              std::string& error) {
     if (!startVideoWriter(whole, error)) return false;
     bool ok = true;
-    for (int frame = deal.first; frame <= last && !writerFailed(error); ++frame) {
+    int stoppedAt = deal.first;
+    for (int frame = deal.first; frame <= last && !writerFailed(error); stoppedAt = ++frame) {
         FrameBuffer* buffer = acquireFrameBuffer();
         buffer->frame = frame;
         const int job = dealtJob(deal, frame);
@@ -64,8 +65,15 @@ static bool encodeJobStreams(const FrameDeal& deal, int last, const VideoRequest
         abandonWriter();
         return false;
     }
+    const bool encoderFailed = ok && stoppedAt <= last && writerFailed(error);
     // After a writer's failure too: how ffmpeg ended is the better message.
-    return finishWriter(error) && ok;
+    ok = finishWriter(error) && ok;
+    if (encoderFailed) {
+        std::vector<char> span(static_cast<size_t>(last) + 1, 0);
+        std::fill(span.begin() + deal.first, span.end(), 1);
+        error += stoppedAtText(span, stoppedAt);
+    }
+    return ok;
 }
 
 // "job 2 of 4 (frames 5-8, 21-24, ..., 85-88)": its first two runs and its last.

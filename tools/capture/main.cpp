@@ -20,7 +20,7 @@
 
 static const char kUsage[] =
     "usage: demo-capture MODE [--size WxH] [--fps N] [--from S] [--seconds S | --frames N]\n"
-    "                         [--jobs N] [--full-run-up]\n"
+    "                         [--jobs N] [--full-run-up] [-n]\n"
     "modes:\n"
     "  --out DIR              PNG frames DIR/000001.png ... (frame numbers of the show);\n"
     "                         an existing DIR keeps its other files\n"
@@ -44,6 +44,9 @@ static const char kUsage[] =
     "                about 270 MiB a job at 800x600 to 1205 MiB at 7680x4320, and a video's\n"
     "                encoder from 97 to 2342 MiB; fewer are used if asked more, with a line\n"
     "                saying so)\n"
+    "  -n, --no-clobber\n"
+    "                an output that exists (FILE, or a frame or icon in DIR) is an error\n"
+    "                (exit status 1) before the first frame, instead of being replaced\n"
     "  --startup     with --bench: the start-up figures alone\n"
     "  --help        this text\n"
     "  --version     the program's version\n"
@@ -55,9 +58,9 @@ static const char kUsage[] =
     "Every output is made on its own filesystem under a hidden name, .demo-capture-partial-...\n"
     "(inside an existing DIR), and appears only when complete: into an existing DIR once every\n"
     "name it will write has been checked, frames of the same number replaced. An existing FILE\n"
-    "is replaced, with a line saying so; through a symbolic link its target is, and the link\n"
-    "stays. A run killed outright leaves its hidden name behind; the next run writing to the\n"
-    "same folder removes it and says so.\n";
+    "is replaced, with a line saying so as the run starts; through a symbolic link its target\n"
+    "is, and the link stays. A run killed outright leaves its hidden name behind; the next\n"
+    "run writing to the same folder removes it and says so.\n";
 
 static int usageError(const std::string& message) {
     return reportUsageError("demo-capture", message);
@@ -183,7 +186,7 @@ int main(int argc, char** argv) {
     catchStopSignals();
     if (argc > 1 && std::strcmp(argv[1], kChildOption) == 0) return runAsChild(argc, argv);
     enum class Mode { None, Frames, Video, Sheet, Icons, Bench } mode = Mode::None;
-    CaptureRequest request = {false, "", 60, 0.0, -1.0, -1, 1, true, false};
+    CaptureRequest request = {false, "", 60, 0.0, -1.0, -1, 1, true, false, false};
     bool startupOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -205,6 +208,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--full-run-up") {
             request.fullRunUp = true;
+            continue;
+        }
+        if (arg == "--no-clobber" || arg == "-n") {
+            request.noClobber = true;
             continue;
         }
         if (arg != "--bench" && !takesValue)
@@ -282,9 +289,9 @@ int main(int argc, char** argv) {
             request.video = true;
             return runCapture(request, nullptr);
         case Mode::Sheet:
-            return runContactSheet(request.path, request.fps);
+            return runContactSheet(request.path, request.fps, request.noClobber);
         case Mode::Icons:
-            return runIcons(request.path, request.fps);
+            return runIcons(request.path, request.fps, request.noClobber);
         case Mode::Bench:
             return runBench(request, startupOnly);
     }

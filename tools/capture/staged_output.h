@@ -18,13 +18,15 @@ struct StagedOutput {
 };
 
 // Checks that the output can be written and makes the temporary file or directory; names are
-// what a directory will hold, each checked against what the directory has already. False with a
-// message naming the output, with nothing changed.
+// what a directory will hold, each checked against what the directory has already. Says when
+// it will replace a file, or files in the directory; with noClobber that is an error instead.
+// False with a message naming the output, with nothing changed.
 bool stageOutput(const std::string& requested, bool directory,
-                 const std::vector<std::string>& names, StagedOutput& out, std::string& error);
+                 const std::vector<std::string>& names, bool noClobber, StagedOutput& out,
+                 std::string& error);
 void discardOutput(const StagedOutput& out);
 // Moves it into place: an existing directory keeps its other files; a file named through a link
-// replaces the link's target, and the link stays. Says so when a file is replaced.
+// replaces the link's target, and the link stays.
 bool commitOutput(const StagedOutput& out, std::string& error);
 // The exit code of a staged output's end: a stop or a failure removes what was written, and says
 // why (stoppedStatus, or the error).
