@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,10 +50,14 @@ const char* const kPrograms[] = {"demo", "demo-capture", "demo-assets"};
 // names the option.
 TEST(CommandLine, VersionIsTheProjectsInEveryProgram) {
     const std::string cmake = readText(std::filesystem::path(kSourceDir) / "CMakeLists.txt");
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(cmake, found, std::regex(R"(project\(demo VERSION ([0-9.]+))")))
-        << "no project(demo VERSION ...) in CMakeLists.txt";
-    const std::string version = found[1];
+    // No std::regex: GCC 12 warns inside <regex> in the sanitizer build, which -Werror stops.
+    const std::string key = "project(demo VERSION ";
+    const size_t at = cmake.find(key);
+    ASSERT_NE(at, std::string::npos) << "no project(demo VERSION ...) in CMakeLists.txt";
+    const size_t from = at + key.size();
+    const std::string version =
+        cmake.substr(from, cmake.find_first_not_of("0123456789.", from) - from);
+    ASSERT_FALSE(version.empty()) << "no version after " << key;
     for (const char* program : kPrograms) {
         SCOPED_TRACE(program);
         const ProgramRun run = runProgram(program, "--version");
