@@ -8,25 +8,11 @@
 source "$(dirname "$0")/lib.sh"
 
 win=${DEMO_WIN_DIR:?}
-wine=/usr/lib/wine/wine64
-export WINEPREFIX=${DEMO_WINE_PREFIX:-$HOME/.cache/demo/win64/wine-$("$wine" --version | sed 's/^wine-//; s/ .*//')}
-export WINEDEBUG=-all
-# A crash ends the program instead of waiting in the debugger; no sound drivers to probe (the
-# machine has no card: the show plays silent, as natively without a device).
-export WINEDLLOVERRIDES="winedbg.exe=d;winealsa.drv,winepulse.drv=d;mscoree,mshtml="
+source "$(dirname "$0")/wine.sh"
 
 # Whatever a test leaves in the prefix goes with it, then the server and the scratch folder;
 # Wine puts no display mode back when a program dies, so the private server goes too.
-trap 'WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true; cleanup' EXIT
-
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  # Made in a folder of its own and moved into place whole: about 15 s and 700 MB, once.
-  rm -rf "$WINEPREFIX.new"
-  WINEPREFIX=$WINEPREFIX.new "$wine" wineboot --init >/dev/null 2>&1 ||
-    fail "wineboot could not make a prefix"
-  WINEPREFIX=$WINEPREFIX.new /usr/lib/wine/wineserver -w
-  mv "$WINEPREFIX.new" "$WINEPREFIX"
-fi
+trap 'stop_wine; cleanup' EXIT
 
 # start_win PROGRAM [ARGUMENTS]: the program run from the scratch copy's folder under Wine, in
 # the background; stdout and stderr kept.

@@ -60,19 +60,9 @@ native)
   compare "$scratch/kit"
   ;;
 wine)
-  # As the Wine tests of the programs do: the prefix they share (made by them), one at a time.
-  wine=/usr/lib/wine/wine64
-  export WINEPREFIX=${DEMO_WINE_PREFIX:-$HOME/.cache/demo/win64/wine-$("$wine" --version | sed 's/^wine-//; s/ .*//')}
-  export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="winedbg.exe=d;mscoree,mshtml="
-  trap 'WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    rm -rf "$WINEPREFIX.new"
-    WINEPREFIX=$WINEPREFIX.new "$wine" wineboot --init >/dev/null 2>&1 ||
-      fail "wineboot could not make a prefix"
-    WINEPREFIX=$WINEPREFIX.new /usr/lib/wine/wineserver -w
-    mv "$WINEPREFIX.new" "$WINEPREFIX"
-  fi
+  # In the prefix the Wine tests of the programs share, one at a time.
+  source "$source_dir/tests/e2e/wine.sh"
+  trap 'stop_wine; rm -rf "$scratch"' EXIT
   (cd "$scratch" && "$wine" "${DEMO_WIN_DIR:?}/demo-assets.exe" kit) >"$scratch/run.log" 2>&1 ||
     { cat "$scratch/run.log" >&2; fail "demo-assets.exe failed"; }
   # The soundtrack is encoded by LAME, whose psychoacoustics call the C library's pow, exp, log,
