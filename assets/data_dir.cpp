@@ -6,7 +6,9 @@
 
 #include "assets/meshes.h"
 #include "assets/textures.h"
+#include "platform/paths.h"
 #include "platform/program_file.h"
+#include "platform/system_texts.h"
 
 // The installed kit's folder from the program's own folder, as the install lays them out
 // (bin/ and share/demo/data/ under one prefix); set by the build.
@@ -16,8 +18,6 @@
 
 namespace fs = std::filesystem;
 
-static const char kLocalDir[] = "data/";
-static const char kMakeOne[] = "; make one with 'demo-assets data'";
 constexpr int kNamedAtMost = 3;  // missing files a message names before it counts the rest
 
 // The files without which the show does not start, from the loaders' own tables.
@@ -58,6 +58,11 @@ static std::string kitShortfall(const fs::path& folder) {
     return text;
 }
 
+// "data/" as this system writes a folder: "data\" on Windows.
+static std::string localDir() {
+    return inFolder("data", "");
+}
+
 // "./data" as this system writes a path.
 static std::string localName() {
     return (fs::path(".") / "data").u8string();
@@ -68,12 +73,12 @@ static bool chooseDataDir(const fs::path& installed, std::string installedWhy, s
                           std::string& error, std::string* passedOver) {
     const std::string localWhy = kitShortfall("data");
     if (localWhy.empty()) {
-        dir = kLocalDir;
+        dir = localDir();
         return true;
     }
     const std::string installedShortfall = installed.empty() ? "" : kitShortfall(installed);
     if (!installed.empty() && installedShortfall.empty()) {
-        dir = installed.u8string() + "/";
+        dir = inFolder(installed.u8string(), "");  // the separator the system gave it
         std::error_code ignored;
         // No ./data at all is an installed program's usual case, not worth a word.
         if (passedOver && fs::symlink_status("data", ignored).type() != fs::file_type::not_found) {
@@ -84,7 +89,7 @@ static bool chooseDataDir(const fs::path& installed, std::string installedWhy, s
     }
     if (!installed.empty()) installedWhy = installed.u8string() + " " + installedShortfall;
     error = "no kit of the show's files: " + localName() + " " + localWhy + ", and " +
-            installedWhy + kMakeOne;
+            installedWhy + kKitRemedy;
     return false;
 }
 
@@ -99,7 +104,7 @@ bool findDataDirFor(const std::string& programFile, std::string& dir, std::strin
 bool findDataDir(std::string& dir, std::string& error, std::string* passedOver) {
     std::string programFile, reason;  // looked up only when ./data does not serve
     if (kitShortfall("data").empty()) {
-        dir = kLocalDir;
+        dir = localDir();
         return true;
     }
     if (!findProgramFile(programFile, reason)) {
@@ -111,6 +116,6 @@ bool findDataDir(std::string& dir, std::string& error, std::string* passedOver) 
 
 std::string dataPath(const char* name) {
     std::string dir, error;
-    if (!findDataDir(dir, error)) dir = kLocalDir;
+    if (!findDataDir(dir, error)) dir = localDir();
     return dir + name;
 }

@@ -5,7 +5,8 @@
 
 #include <string>
 
-// The kit's folder with a trailing slash: "data/", or the installed one as an absolute path.
+// The kit's folder with a trailing separator: "data/" (on Windows "data\"), or the installed one
+// as an absolute path.
 // ./data serves when it holds every mesh and picture the show loads (the soundtrack it can play
 // without). False when neither place serves, with error naming both and what each lacks. When a
 // ./data that does not serve was passed over for the installed kit, passedOver says so and why.
@@ -13,6 +14,7 @@ bool findDataDir(std::string& dir, std::string& error, std::string* passedOver =
 // The same for a program at programFile (absolute, symlinks resolved); findDataDir passes its own.
 bool findDataDirFor(const std::string& programFile, std::string& dir, std::string& error,
                     std::string* passedOver = nullptr);
-// A file of the kit by its name: "data/obj2.sex" when ./data serves, and when no kit is found at
-// all, so that the readers' messages name their files as they always have.
+// A file of the kit by its name: "data/obj2.sex" (on Windows "data\obj2.sex") when ./data
+// serves, and when no kit is found at all, so that the readers' messages name their files as they
+// always have.
 std::string dataPath(const char* name);

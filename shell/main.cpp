@@ -10,6 +10,7 @@
 #include "platform/child_process.h"
 #include "platform/error_box.h"
 #include "platform/mode_guardian.h"
+#include "platform/system_texts.h"
 #include "platform/window.h"
 #include "shell/command_line.h"
 #include "shell/loop.h"
@@ -17,12 +18,8 @@
 #include "shell/run_up.h"
 #include "shell/window.h"
 
-static const char kUsage[] =
-    "usage: demo [--window | --fit] [--from TIME]\n"
-    "Plays the show full screen at 800 x 600 from the files in ./data (made by\n"
-    "'demo-assets data'), or where ./data lacks any, from the kit installed with the\n"
-    "program (PREFIX/share/demo/data for PREFIX/bin/demo); as --fit plays it where the\n"
-    "screen cannot switch to 800 x 600, with a line saying why. Escape ends it.\n"
+static const char kUsageLine[] = "usage: demo [--window | --fit] [--from TIME]\n";
+static const char kOptions[] =
     "  --window   in an 800 x 600 window with a title bar; the display mode stays\n"
     "  --fit      full screen at the desktop's own resolution, the display mode left as it\n"
     "             is: the show drawn at that size, its 4:3 frame filling the height or the\n"
@@ -69,7 +66,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            std::fputs(kUsage, stdout);
+            std::fputs(kUsageLine, stdout);
+            std::fputs(kDemoKitHelp, stdout);
+            std::fputs(kOptions, stdout);
             return 0;
         }
         if (std::strcmp(arg, "--version") == 0) {

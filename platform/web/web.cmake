@@ -23,7 +23,7 @@ list(REMOVE_ITEM WEB_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/shell/main.cpp ${CMAKE_SOURCE_DIR}/shell/page_main.cpp)
 # The texture loader counts the processors; errors print the native line.
 list(APPEND WEB_CORE_SOURCES platform/processors.cpp platform/error_line.cpp platform/paths.cpp
-  platform/posix/paths.cpp)
+  platform/posix/paths.cpp platform/posix/system_texts.cpp)
 add_library(web_core STATIC ${WEB_CORE_SOURCES})
 # The layer's GL/gl.h and GL/glu.h come before Emscripten's, whose GL is its legacy emulation.
 target_include_directories(web_core BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/gles2/include

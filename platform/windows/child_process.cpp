@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/paths.h"
 #include "platform/program_file.h"
 #include "platform/windows/text.h"
 
@@ -216,8 +217,7 @@ bool findProgram(const char* name, std::string& path) {
     const std::string file = std::string(name) + ".exe";
     std::string self, ignored;
     if (findProgramFile(self, ignored)) {
-        const size_t slash = self.find_last_of("\\/");
-        const std::string candidate = self.substr(0, slash + 1) + file;
+        const std::string candidate = inFolder(folderOf(self), file);
         if (isFile(candidate)) {
             path = candidate;
             return true;
@@ -235,7 +235,7 @@ bool findProgram(const char* name, std::string& path) {
         if (dir.size() > 1 && dir.front() == '"' && dir.back() == '"')
             dir = dir.substr(1, dir.size() - 2);
         if (!dir.empty()) {
-            const std::string candidate = dir + (dir.back() == '\\' ? "" : "\\") + file;
+            const std::string candidate = inFolder(dir, file);
             if (isFile(candidate)) {
                 path = candidate;
                 return true;

@@ -2,7 +2,7 @@
 # The Windows programs (scripts/windows, in DEMO_WIN_DIR) run under Wine on an X server of the
 # test's own, beside the native build in DEMO_BINARY_DIR:
 #   wine_test.sh show | unswitched | missing-file | arguments | capture | video | stop |
-#                backslash-paths
+#                backslash-paths | stray-data
 # Wine runs in a private prefix made once outside the clone (DEMO_WINE_PREFIX); the tests share
 # it one at a time (ctest's lock), and each ends with every process of that prefix gone.
 source "$(dirname "$0")/lib.sh"
@@ -17,9 +17,14 @@ trap 'stop_wine; cleanup' EXIT
 # start_win PROGRAM [ARGUMENTS]: the program run from the scratch copy's folder under Wine, in
 # the background; stdout and stderr kept.
 start_win() {
-  local program=$1
-  shift
-  (cd "$scratch/win" && exec "$wine" "./$program.exe" "$@") >"$scratch/stdout" 2>"$scratch/stderr" &
+  start_win_from "$scratch/win" "$@"
+}
+
+# start_win_from FOLDER PROGRAM [ARGUMENTS]: start_win with FOLDER as the working folder, as a
+# shortcut starts a program in the folder it names.
+start_win_from() {
+  (cd "$1" && exec "$wine" "$scratch/win/$2.exe" "${@:3}") >"$scratch/stdout" \
+    2>"$scratch/stderr" &
   demo_pid=$!
   started_ms=$(now_ms)
 }
@@ -92,7 +97,10 @@ missing-file)
   dismiss_error_box
   wait_demo 20
   [ "$exit_code" -eq 1 ] || fail "exit code $exit_code with data/obj2.sex missing"
-  grep -q 'obj2.sex' "$scratch/stderr" || fail "the message does not name data/obj2.sex"
+  # Both places named as Windows names them, and what a Windows user can do about it.
+  kit=$(windows_path "$scratch/win/data")
+  grep -qF "no kit of the show's files: .\data lacks obj2.sex, and $kit lacks obj2.sex; put the data folder from the zip back beside the programs" \
+    "$scratch/stderr" || fail "the message does not name .\data and $kit, or not so"
   [ "$(screen_size)" = "1024x768" ] || fail "screen left at $(screen_size)"
   ;;
 arguments)
@@ -113,9 +121,19 @@ demo|--bogus|2|unknown argument '--bogus'
 demo|--window --fit|2|give --window or --fit once
 demo-capture|--help|0|usage: demo-capture MODE
 demo-capture|--out frames --from 9999|2|demo-capture:
-demo-capture|--video show.mp4 --frames 1|1|ffmpeg
+demo-capture|--video show.mp4 --frames 1|1|ffmpeg.exe is neither beside demo-capture.exe nor on PATH
+demo|--version|0|demo (demo) 
+demo-capture|--version|0|demo-capture (demo) 
 END
   [ ! -e "$scratch/win/show.mp4" ] || fail "a video without an encoder left show.mp4"
+  # What a Windows user reads names what the zip holds, not what a Debian system has.
+  for program in demo demo-capture; do
+    run_win "$program" --help
+    grep -q 'the data folder beside' "$scratch/stdout" || fail "$program --help: no kit beside it"
+    if grep -nE 'PREFIX|share/demo|SIGHUP|symbolic|Debian|demo-assets' "$scratch/stdout"; then
+      fail "$program --help names what Windows does not have"
+    fi
+  done
   ;;
 capture)
   # PNG frames byte for byte the native ones: scene 3 from one process, then scene 9 (meshes
@@ -205,6 +223,17 @@ stop)
   [ "$exit_code" -eq 0 ] || fail "the run after the kill: exit code $exit_code"
   grep -q 'left by a run that was killed' "$scratch/stderr" || fail "no line on the removed stage"
   [ -z "$(ls -A "$scratch/win" | grep '^\.demo-capture-partial-')" ] || fail "a stage is left"
+  ;;
+stray-data)
+  # A shortcut starting the show in Documents, which has a data folder of its own: the kit beside
+  # the program plays, with a line saying why the other was passed over.
+  start_server xvfb
+  mkdir -p "$scratch/Documents/data"
+  echo "a note" >"$scratch/Documents/data/notes.txt"
+  start_win_from "$scratch/Documents" demo --window
+  expect_closed_by_window_manager
+  grep -qF ".\data passed over (it holds none of the kit's" "$scratch/stderr" ||
+    fail "no line on the passed-over .\data"
   ;;
 backslash-paths)
   # --out and --video to paths typed as Windows users type them (`\`, a space, an "ë"), from a

@@ -11,6 +11,7 @@
 #include "music/music.h"
 #include "platform/paths.h"
 #include "platform/processors.h"
+#include "platform/system_texts.h"
 #include "render/frame_state.h"
 #include "shell/command_line.h"
 #include "tools/capture/contact_sheet.h"
@@ -104,7 +105,7 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats) {
     }
     std::string ffmpeg;
     if (request.video && !findProgram("ffmpeg", ffmpeg)) {
-        report("ffmpeg is not in PATH; --video needs it (Debian package ffmpeg)");
+        report(kNoEncoder);
         return 1;
     }
     StagedOutput out;

@@ -13,6 +13,7 @@
 
 #include "platform/child_process.h"
 #include "platform/paths.h"
+#include "platform/system_texts.h"
 #include "shell/show_run.h"
 #include "tools/sheet_image.h"
 
@@ -143,7 +144,7 @@ std::vector<std::string> soundInputArgs(const VideoRequest& request) {
 bool startVideoWriter(const VideoRequest& request, std::string& error) {
     std::string program;
     if (!findProgram("ffmpeg", program)) {
-        error = "ffmpeg is not in PATH; --video needs it (Debian package ffmpeg)";
+        error = kNoEncoder;
         return false;
     }
     const std::string size = std::to_string(frameWidth) + "x" + std::to_string(frameHeight);

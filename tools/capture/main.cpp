@@ -11,6 +11,7 @@
 
 #include "assets/data_dir.h"
 #include "platform/processors.h"
+#include "platform/system_texts.h"
 #include "shell/command_line.h"
 #include "shell/show_run.h"
 #include "tools/capture/bench.h"
@@ -49,18 +50,7 @@ static const char kUsage[] =
     "                (exit status 1) before the first frame, instead of being replaced\n"
     "  --startup     with --bench: the start-up figures alone\n"
     "  --help        this text\n"
-    "  --version     the program's version\n"
-    "It reads the show's files from ./data ('demo-assets data' makes them), or where ./data\n"
-    "lacks any, from the kit installed with it (PREFIX/share/demo/data for\n"
-    "PREFIX/bin/demo-capture).\n"
-    "SIGINT, SIGTERM and SIGHUP stop it, leaving nothing written, with exit status 128 + the\n"
-    "signal; a span outside the show is a usage error (exit status 2).\n"
-    "Every output is made on its own filesystem under a hidden name, .demo-capture-partial-...\n"
-    "(inside an existing DIR), and appears only when complete: into an existing DIR once every\n"
-    "name it will write has been checked, frames of the same number replaced. An existing FILE\n"
-    "is replaced, with a line saying so as the run starts; through a symbolic link its target\n"
-    "is, and the link stays. A run killed outright leaves its hidden name behind; the next\n"
-    "run writing to the same folder removes it and says so.\n";
+    "  --version     the program's version\n";
 
 static int usageError(const std::string& message) {
     return reportUsageError("demo-capture", message);
@@ -192,6 +182,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            std::fputs(kCaptureKitHelp, stdout);
+            std::fputs(kCaptureOutputHelp, stdout);
             return 0;
         }
         if (arg == "--version") {
