@@ -1,6 +1,7 @@
 // platform/mode_guardian.h: a second process that holds the desktop's display mode while the show
 // runs at another one, and puts it back when the demo dies without doing so itself (SIGKILL, the
-// OOM killer, a crash). X11 through Xlib and XRandR; no SDL, no GL. Main thread.
+// OOM killer, a crash). X11 through Xlib and XRandR; no SDL, no GL. Main thread. On Windows,
+// which puts the mode back itself, only the screen's claim against a second demo.
 #pragma once
 
 #include <string>

@@ -162,8 +162,10 @@ bool claimDisplayMode(int width, int height) {
     // On X the desktop's mode comes back even if the demo is killed: a guardian holds it, and
     // without one there is no switch. It also holds the screen against a second demo, which would
     // take this mode for the desktop's; so it runs even where the desktop has the size already.
+    // On Windows the system puts the mode back, and the guardian is that claim alone.
     std::string error;
-    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0 &&
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "windows") == 0) &&
         !startModeGuardian(width, height, error)) {
         return refuseSwitch(error.c_str(), &desktop);
     }

@@ -2,7 +2,7 @@
 # The Windows programs (scripts/windows, in DEMO_WIN_DIR) run under Wine on an X server of the
 # test's own, beside the native build in DEMO_BINARY_DIR:
 #   wine_test.sh show | unswitched | missing-file | arguments | capture | video | stop |
-#                backslash-paths | stray-data
+#                backslash-paths | stray-data | two-shows
 # Wine runs in a private prefix made once outside the clone (DEMO_WINE_PREFIX); the tests share
 # it one at a time (ctest's lock), and each ends with every process of that prefix gone.
 source "$(dirname "$0")/lib.sh"
@@ -223,6 +223,68 @@ stop)
   [ "$exit_code" -eq 0 ] || fail "the run after the kill: exit code $exit_code"
   grep -q 'left by a run that was killed' "$scratch/stderr" || fail "no line on the removed stage"
   [ -z "$(ls -A "$scratch/win" | grep '^\.demo-capture-partial-')" ] || fail "a stage is left"
+  ;;
+two-shows)
+  # Two shows at once, ended in either order: the second takes the first's 800 x 600 for
+  # nobody's desktop, switches nothing and plays at the screen's size, so whichever ends first,
+  # the desktop's 1024 x 768 is what is left (Wine, unlike Windows, undoes no switch of a process
+  # that ends). Each is ended by its window's close, which reaches the one behind as well (Wine
+  # gives a key to the window in front whatever has the X focus); it ends the show as Escape does.
+  start_server xorg
+  for order in first-ends-first second-ends-first; do
+    start_win demo
+    first=$demo_pid
+    first_window=$("$xprobe" wait-window "OpenGL demo" 20) || fail "no window"
+    "$xprobe" wait-screen 800x600 10 || fail "the first show left the screen at $(screen_size)"
+    (cd "$scratch/win" && exec "$wine" "$scratch/win/demo.exe") >"$scratch/stdout.second" \
+      2>"$scratch/stderr.second" &
+    second=$!
+    other_pids=$second
+    said="demo: another demo holds the screen's display mode; the show plays at the desktop's 800 x 600, as --fit does"
+    second_window=
+    started=$(date +%s%3N)
+    for _ in $(seq 200); do
+      second_window=$(xdotool search --onlyvisible --name '^OpenGL demo$' 2>/dev/null |
+        grep -vx "$first_window" | head -n1 || true)
+      [ -n "$second_window" ] && grep -qxF "$said" "$scratch/stderr.second" && break
+      sleep 0.1
+    done
+    echo "$order: the second show's window after $(( $(date +%s%3N) - started )) ms"
+    [ -n "$second_window" ] || fail "no second window"
+    grep -qxF "$said" "$scratch/stderr.second" ||
+      fail "the second show did not say: $said ($(cat "$scratch/stderr.second"))"
+    sleep 1
+    # The size the screen has while the other still plays: the first's switch holds until it ends.
+    case $order in
+      first-ends-first) ends="$first:$first_window $second:$second_window" between=1024x768 ;;
+      second-ends-first) ends="$second:$second_window $first:$first_window" between=800x600 ;;
+    esac
+    for end in $ends; do
+      pid=${end%%:*}
+      closed=$(date +%s%3N)
+      "$xprobe" close "${end#*:}"
+      for _ in $(seq 200); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      kill -0 "$pid" 2>/dev/null && fail "$order: a show still runs 20 s after its window's close"
+      echo "$order: a show ended $(( $(date +%s%3N) - closed )) ms after its window's close"
+      status=0
+      wait "$pid" || status=$?
+      [ "$status" -eq 0 ] || fail "$order: exit code $status after the window's close"
+      if [ -n "$between" ]; then
+        sleep 1
+        [ "$(screen_size)" = "$between" ] ||
+          fail "$order: the screen is at $(screen_size) while the other show plays"
+        between=
+      fi
+    done
+    demo_pid=
+    other_pids=
+    "$xprobe" wait-screen 1024x768 5 || fail "$order: the desktop ends at $(screen_size)"
+    sleep 1
+    [ "$(screen_size)" = "1024x768" ] || fail "$order: the desktop went on to $(screen_size)"
+  done
   ;;
 stray-data)
   # A shortcut starting the show in Documents, which has a data folder of its own: the kit beside
