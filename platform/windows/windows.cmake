@@ -45,16 +45,28 @@ target_link_libraries(demo_core PUBLIC
   sdl2 PkgConfig::TURBOJPEG PkgConfig::MPG123 opengl32)
 
 # What starts each program (platform/windows/program/process_start.cpp) is part of the executable
-# itself, not of a library it could be left out of; and both programs carry the manifest that
-# makes UTF-8 the code page of every narrow path and of argv.
-set(WIN_PROGRAM_SOURCES platform/windows/program/process_start.cpp
-  platform/windows/program/program.rc)
-set_source_files_properties(platform/windows/program/program.rc PROPERTIES
-  OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/platform/windows/program/program.manifest)
+# itself, not of a library it could be left out of. Each program has resources of its own
+# (platform/windows/program/program.rc.in): the manifest that makes UTF-8 the code page of every
+# narrow path and of argv, the icon the native build drew (scripts/windows passes it), and its
+# version.
+set(DEMO_WIN_ICON "" CACHE FILEPATH "the programs' icon file (the native build's icons/demo.ico)")
+if(NOT EXISTS "${DEMO_WIN_ICON}")
+  message(FATAL_ERROR "DEMO_WIN_ICON (${DEMO_WIN_ICON}) is no icon file; scripts/windows makes it")
+endif()
+function(program_resources program description)
+  set(DEMO_PROGRAM ${program})
+  set(DEMO_DESCRIPTION ${description})
+  set(rc ${CMAKE_BINARY_DIR}/${program}.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/platform/windows/program/program.rc.in ${rc} @ONLY)
+  set_source_files_properties(${rc} TARGET_DIRECTORY ${program} PROPERTIES
+    OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/platform/windows/program/program.manifest;${DEMO_WIN_ICON}")
+  target_sources(${program} PRIVATE platform/windows/program/process_start.cpp ${rc})
+endfunction()
 
 # The show is a window program: no console opens when it is double-clicked; what the user must
 # see goes to the "Error" box.
-add_executable(demo shell/main.cpp ${WIN_PROGRAM_SOURCES})
+add_executable(demo shell/main.cpp)
+program_resources(demo "OpenGL demo: the show")
 target_link_libraries(demo PRIVATE demo_core)
 target_link_options(demo PRIVATE -mwindows)
 
@@ -63,7 +75,7 @@ target_include_directories(sheet_image PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(sheet_image PUBLIC PkgConfig::PNG)
 # demo-capture is a console program, as it is on Linux.
 add_subdirectory(tools/capture)
-target_sources(demo-capture PRIVATE ${WIN_PROGRAM_SOURCES})
+program_resources(demo-capture "OpenGL demo: its frames, video, contact sheet and timings")
 
 # The Wine tests' stand-in for ffmpeg (tests/e2e/wine_test.sh); not part of the zip.
 add_executable(raw-encoder tests/e2e/raw_encoder.cpp)

@@ -2,7 +2,7 @@
 # The Windows programs (scripts/windows, in DEMO_WIN_DIR) run under Wine on an X server of the
 # test's own, beside the native build in DEMO_BINARY_DIR:
 #   wine_test.sh show | unswitched | missing-file | arguments | capture | video | stop |
-#                backslash-paths | stray-data | two-shows
+#                backslash-paths | stray-data | two-shows | resources
 # Wine runs in a private prefix made once outside the clone (DEMO_WINE_PREFIX); the tests share
 # it one at a time (ctest's lock), and each ends with every process of that prefix gone.
 source "$(dirname "$0")/lib.sh"
@@ -285,6 +285,35 @@ two-shows)
     sleep 1
     [ "$(screen_size)" = "1024x768" ] || fail "$order: the desktop went on to $(screen_size)"
   done
+  ;;
+resources)
+  # What Explorer reads from each program's file, read back from the PE files themselves: the
+  # icon the native build drew at the six sizes, and the version project() gives.
+  version=$(sed -n 's/^project(demo VERSION \([0-9.]*\).*/\1/p' "${DEMO_SOURCE_DIR:?}/CMakeLists.txt")
+  IFS=. read -r major minor patch <<<"$version"
+  icon=$DEMO_BINARY_DIR/icons/demo.ico
+  # The icon file's directory: each image's side (0 for 256) and size in bytes.
+  icon_entries=$(od -An -v -tu1 -w16 -j6 -N$((16 * 6)) "$icon" | awk '{
+    printf "%d %d\n", $1, $9 + 256 * ($10 + 256 * ($11 + 256 * $12))}')
+  for program in demo demo-capture; do
+    rc=$scratch/$program.rc
+    x86_64-w64-mingw32-windres -i "$scratch/win/$program.exe" -O rc >"$rc" ||
+      fail "$program.exe: windres cannot read its resources"
+    grep -q '^ *0, 1, 6,' "$rc" || fail "$program.exe: no group of six icons"
+    # "\020\020\000\000", 1, 32, 0x2adL, 1,  /* Element no 1. */: side in octal, bytes in hex
+    entries=$(sed -n 's/^ *"\\\([0-7]*\)\\[0-7]*\\000\\000", 1, 32, 0x\([0-9a-f]*\)L.*Element.*/\1 \2/p' "$rc" |
+      while read -r side bytes; do echo "$((8#$side)) $((16#$bytes))"; done)
+    [ "$entries" = "$icon_entries" ] ||
+      fail "$program.exe: icons $(echo $entries), in $icon $(echo $icon_entries)"
+    for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $minor, $patch, 0" \
+      "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
+      "VALUE \"OriginalFilename\", \"$program.exe\"" "VALUE \"ProductName\", \"OpenGL demo\"" \
+      "1 24 /* RT_MANIFEST */"; do
+      grep -qxF "$line" <(sed 's/^ *//' "$rc") || fail "$program.exe: no \"$line\" among its resources"
+    done
+  done
+  [ "$(echo "$icon_entries" | cut -d' ' -f1 | tr '\n' ' ')" = "16 32 48 64 128 0 " ] ||
+    fail "$icon holds the sides $(echo "$icon_entries" | cut -d' ' -f1 | tr '\n' ' ')"
   ;;
 stray-data)
   # A shortcut starting the show in Documents, which has a data folder of its own: the kit beside
