@@ -349,8 +349,8 @@ backslash-paths)
   done
   [ -n "$letter" ] || fail "no free drive letter in $WINEPREFIX"
   ln -s "$scratch/drive" "$WINEPREFIX/dosdevices/$letter:"
-  trap 'rm -f "$WINEPREFIX/dosdevices/$letter:"; WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -k \
-    2>/dev/null || true; for m in $mounts; do umount -l "$m"; done; cleanup' EXIT
+  trap 'rm -f "$WINEPREFIX/dosdevices/$letter:"; stop_wine; for m in $mounts; do umount -l "$m"; done
+    cleanup' EXIT
   outputs="$scratch/Zo\xc3\xabs out"
   outputs=$(printf '%b' "$outputs")
   mkdir "$outputs"
