@@ -34,6 +34,7 @@
 #include "tools/capture/capture.h"
 #include "tools/capture/icon.h"
 #include "tools/capture/jobs.h"
+#include "tools/capture/memory_budget.h"
 
 namespace fs = std::filesystem;
 
@@ -115,6 +116,54 @@ TEST(ProcessMark, OnlyARunningOwnerIsAlive) {
     for (const auto& c : cases) EXPECT_EQ(processMarkAlive(c.mark), c.alive) << c.mark;
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     EXPECT_FALSE(processMarkAlive(childMark)) << "reaped";
+}
+
+// Jobs are cut to the cores and to what the available memory holds beside a video's encoder and
+// the capture that feeds it; a capture that one process cannot hold is refused before the first
+// frame, saying what it needs. An 8K video was allowed 2 jobs with 8 GiB available and ended in
+// the OOM killer.
+TEST(MemoryBudget, JobsAreCutOrRefusedToWhatTheMemoryHolds) {
+    constexpr int64_t kGiB = int64_t{1} << 30;
+    const struct {
+        int width, height;
+        bool video;
+        int asked, cores;
+        int64_t available;
+        int jobs;
+        const char* says;  // within the line; "" for none
+    } cases[] = {
+        {800, 600, false, 4, 8, 16 * kGiB, 4, ""},
+        {800, 600, true, 4, 2, 16 * kGiB, 2, "--jobs 4: using 2 (2 cores; "},
+        {800, 600, false, 3, 2, -1, 2, "--jobs 3: using 2 (2 cores)"},
+        {7680, 4320, true, 4, 15, 8 * kGiB, 1, "holds 1 jobs of "},
+        {7680, 4320, true, 1, 15, 4 * kGiB, 0, "a video needs about "},
+        {7680, 4320, false, 1, 15, kGiB / 2, 0, "a capture needs about "},
+        {3840, 2160, true, 8, 15, 4 * kGiB, 4, "beside the encoder's "},
+    };
+    const int width = frameWidth, height = frameHeight;
+    for (const auto& c : cases) {
+        frameWidth = c.width;
+        frameHeight = c.height;
+        const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                  (c.video ? " video, " : " frames, ") + std::to_string(c.asked) +
+                                  " jobs, " + std::to_string(c.cores) + " cores, " +
+                                  std::to_string(c.available >> 20) + " MiB";
+        const JobsFit fit = fitJobs(c.asked, c.video, c.cores, c.available);
+        EXPECT_EQ(fit.jobs, c.jobs) << label << ": " << fit.why;
+        if (*c.says == '\0') {
+            EXPECT_EQ(fit.why, "") << label;
+        } else {
+            EXPECT_NE(fit.why.find(c.says), std::string::npos) << label << ": " << fit.why;
+        }
+        // What runs fits: the jobs, or the one process, beside the encoder and its feeder.
+        if (fit.jobs > 0 && c.available >= 0) {
+            const int64_t beside =
+                c.video ? encoderBytes() + (fit.jobs > 1 ? feederBytes() : 0) : 0;
+            EXPECT_LE(fit.jobs * jobBytes() + beside, c.available) << label;
+        }
+    }
+    frameWidth = width;
+    frameHeight = height;
 }
 
 // A frame made of three tell-tale channels, bottom row first as GL reads it: red in the top half,
@@ -1030,18 +1079,18 @@ TEST_F(CaptureRun, AFailedJobIsNamedWithItsFramesAndItsEnd) {
 }
 
 // The memory a job is budgeted grows with the frame's size, to at least what one process was
-// measured to peak at (117 MB at 800x600, 1.17 GB at 7680x4320), and a video's encoder is
-// budgeted beside them (2184 MiB at 7680x4320), so that jobs of large frames are cut to what the
-// memory holds.
+// measured to peak at over whole runs (148 MiB at 800x600, 837 MiB at 7680x4320), and a video's
+// encoder is budgeted beside them (4618 MiB at 7680x4320, x264's threads bounded; 2184 MiB was
+// all that 8 frames showed), so that jobs of large frames are cut to what the memory holds.
 TEST_F(CaptureRun, JobsAreBudgetedByTheirFrameSize) {
     const struct {
         const char* args;
         const char* size;
         int jobAtLeastMb, encoderAtLeastMb;  // 0: no encoder
     } cases[] = {
-        {"--out f", "800x600", 117, 0},
-        {"--out f", "7680x4320", 1200, 0},
-        {"--video f.mp4", "7680x4320", 1200, 2184},
+        {"--out f", "800x600", 148, 0},
+        {"--out f", "7680x4320", 837, 0},
+        {"--video f.mp4", "7680x4320", 837, 4618},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.args) + " " + c.size);

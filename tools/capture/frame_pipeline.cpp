@@ -165,7 +165,13 @@ bool startVideoWriter(const VideoRequest& request, std::string& error) {
     args.insert(args.end(), {"-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
                              "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
                              "bt709", "-color_range", "tv"});
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "15", "-pix_fmt",
+    // x264's memory grows with its frame threads (by default 1.5 a core: 3.0 GiB at 3840x2160
+    // on 13 cores against 1.7 on 2) and its lookahead (veryfast's 10 frames): both fixed, so
+    // that the encoder's memory is known on every machine (memory_budget.h), and its
+    // bytes are the same everywhere. Four threads cost the capture about 1 % of its time.
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "15", "-threads",
+                             std::to_string(kEncoderThreads), "-x264-params",
+                             "rc-lookahead=" + std::to_string(kEncoderLookahead), "-pix_fmt",
                              "yuv420p", "-profile:v", "high", "-movflags", "+faststart"});
     if (sound) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
     args.insert(args.end(), {"-f", "mp4", request.path});

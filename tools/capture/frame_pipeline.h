@@ -21,6 +21,10 @@ struct VideoRequest {
     double durationS;       // of the picture; the sound is cut to it
 };
 
+// x264's frame threads and lookahead, which set what the encoder holds.
+constexpr int kEncoderThreads = 4;
+constexpr int kEncoderLookahead = 10;  // frames
+
 // Frame n goes to dir/NNNNNN.png.
 std::string pngFrameName(int frame);  // "000042.png"
 bool startPngWriter(const std::string& dir, int workers, std::string& error);

@@ -17,6 +17,7 @@
 #include "tools/capture/bench.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/jobs.h"
+#include "tools/capture/memory_budget.h"
 #include "tools/capture/stop_signal.h"
 
 static const char kUsage[] =
@@ -43,8 +44,8 @@ static const char kUsage[] =
     "  --jobs N      share the frames among N processes (default 1; at most one per core\n"
     "                and as many as the available memory holds at the frame's size, from\n"
     "                about 270 MiB a job at 800x600 to 1205 MiB at 7680x4320, and a video's\n"
-    "                encoder from 97 to 2342 MiB; fewer are used if asked more, with a line\n"
-    "                saying so)\n"
+    "                encoder from 338 to 5951 MiB; fewer are used if asked more, with a line\n"
+    "                saying so; a capture that one process cannot hold is refused)\n"
     "  -n, --no-clobber\n"
     "                an output that exists (FILE, or a frame or icon in DIR) is an error\n"
     "                (exit status 1) before the first frame, instead of being replaced\n"
@@ -54,60 +55,6 @@ static const char kUsage[] =
 
 static int usageError(const std::string& message) {
     return reportUsageError("demo-capture", message);
-}
-
-// What one job holds at its peak: its context, textures and decoders, whose share does not
-// depend on the frame's size, and copies of the frame (the rasteriser's colour and depth
-// buffers, the read-back, the writers' buffers). Peak RSS of PNG and video jobs measured with
-// /usr/bin/time -v, two jobs, at 800x600 to 7680x4320 (docs/performance.md), with a margin;
-// jobs beyond the cores only share them, and beyond the available memory end in the OOM killer.
-constexpr int64_t kJobBaseBytes = int64_t{256} << 20;
-constexpr int64_t kJobFrameCopies = 10;
-
-static int64_t jobBytes() {
-    return kJobBaseBytes + kJobFrameCopies * static_cast<int64_t>(frameBytes());
-}
-
-// ffmpeg beside a video's jobs: x264's frames in flight, 2184 MiB at its peak at 7680x4320.
-constexpr int64_t kEncoderBaseBytes = int64_t{64} << 20;
-constexpr int64_t kEncoderFrameCopies = 24;
-
-static int64_t encoderBytes() {
-    return kEncoderBaseBytes + kEncoderFrameCopies * static_cast<int64_t>(frameBytes());
-}
-
-static int64_t availableMemory() {
-    FILE* file = std::fopen("/proc/meminfo", "r");
-    if (!file) return -1;
-    char line[128];
-    long long kb = -1;
-    while (std::fgets(line, sizeof line, file)) {
-        if (std::sscanf(line, "MemAvailable: %lld kB", &kb) == 1) break;
-    }
-    std::fclose(file);
-    return kb < 0 ? -1 : kb * 1024;
-}
-
-static std::string megabytes(int64_t bytes) {
-    return std::to_string((bytes + (1 << 19)) >> 20) + " MiB";
-}
-
-// The jobs asked for, or fewer with a line saying why; once the frame's size is known. A
-// video's encoder runs beside them.
-static int capJobs(int jobs, bool video) {
-    const int cores = usableProcessors();
-    const int64_t memory = availableMemory();
-    const int64_t encoder = video ? encoderBytes() : 0;
-    const int64_t fit = memory < 0 ? jobs : std::max<int64_t>(1, (memory - encoder) / jobBytes());
-    const int limit = static_cast<int>(std::min<int64_t>(cores, fit));
-    if (jobs <= limit) return jobs;
-    const std::string beside = video ? " beside the encoder's " + megabytes(encoder) : "";
-    std::fprintf(stderr,
-                 "demo-capture: --jobs %d: using %d (%d cores; %s of available memory holds %lld "
-                 "jobs of %s at %dx%d%s)\n",
-                 jobs, limit, cores, megabytes(memory).c_str(), static_cast<long long>(fit),
-                 megabytes(jobBytes()).c_str(), frameWidth, frameHeight, beside.c_str());
-    return limit;
 }
 
 // A whole number from 1 to most, or a usage message that gives the range.
@@ -267,7 +214,15 @@ int main(int argc, char** argv) {
     if (mode == Mode::Video && (frameWidth % 2 != 0 || frameHeight % 2 != 0))
         return usageError("--video wants an even width and height");
     if (startupOnly && mode != Mode::Bench) return usageError("--startup goes with --bench");
-    if (request.jobs > 1) request.jobs = capJobs(request.jobs, mode == Mode::Video);
+    // The jobs asked for, or fewer with a line saying why, or none when not even one process
+    // fits; once the frame's size is known.
+    if (mode == Mode::Frames || mode == Mode::Video || request.jobs > 1) {
+        const JobsFit fit =
+            fitJobs(request.jobs, mode == Mode::Video, usableProcessors(), availableMemory());
+        if (!fit.why.empty()) std::fprintf(stderr, "demo-capture: %s\n", fit.why.c_str());
+        if (fit.jobs == 0) return 1;
+        request.jobs = fit.jobs;
+    }
     std::string dataDir, noKit, passedOver;
     if (mode != Mode::None && findDataDir(dataDir, noKit, &passedOver) && !passedOver.empty()) {
         std::fprintf(stderr, "demo-capture: %s\n", passedOver.c_str());
