@@ -42,7 +42,8 @@ GlContextStatus createGlContext();
 void releaseGlContext();  // safe to call again: releases at most once
 bool glContextIsCurrent();
 // Before the window is made: true when the screen can be switched to this size (a mode of exactly
-// that size, and on X a guardian holding the desktop's mode and the screen against a second demo).
+// that size, and the system's guard of platform/os_display.h holding: on X a guardian holding the
+// desktop's mode and the screen against a second demo).
 // False, with one line on stderr saying why, when the show must play at the desktop's size.
 bool claimDisplayMode(int width, int height);
 // Full screen at the size claimDisplayMode found, depth and refresh kept; nothing without a claim.

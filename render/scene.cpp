@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "assets/data_dir.h"
-#include "assets/heap.h"
 #include "assets/meshes.h"
 #include "assets/textures.h"
+#include "platform/heap.h"
 #include "render/blast.h"
 #include "render/frame_state.h"
 #include "render/objects.h"

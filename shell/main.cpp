@@ -9,7 +9,7 @@
 #include "music/music.h"
 #include "platform/child_process.h"
 #include "platform/error_box.h"
-#include "platform/mode_guardian.h"
+#include "platform/os_display.h"
 #include "platform/system_texts.h"
 #include "platform/window.h"
 #include "shell/command_line.h"
@@ -54,9 +54,9 @@ static int runDemo(const char* title, int width, int height, int fullScreen, int
 }
 
 int main(int argc, char** argv) {
-    // The demo starts its own binary again as the display-mode guardian.
-    if (argc > 1 && std::strcmp(argv[1], kModeGuardianFlag) == 0) {
-        return runModeGuardian(argc, argv);
+    // The demo starts its own binary again as the display mode's guard.
+    if (argc > 1 && std::strcmp(argv[1], kDisplayGuardFlag) == 0) {
+        return runDisplayGuard(argc, argv);
     }
     // And as the error box of a failed start-up, which a stop request takes down.
     if (argc > 1 && std::strcmp(argv[1], kErrorBoxFlag) == 0) return runErrorBox(argc, argv);

@@ -1,4 +1,4 @@
-#include "platform/mode_guardian.h"
+#include "platform/linux/mode_guardian.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/linux/helper_process.h"
+#include "platform/os_display.h"
 
 // The words on the socket between the demo and its guardian, one line each.
 constexpr char kReadyWord[] = "ready\n";        // guardian -> demo: it holds the desktop layout
@@ -77,7 +78,7 @@ bool startModeGuardian(int width, int height, std::string& error) {
     }
     fcntl(ends[1], F_SETFD, 0);  // the guardian's end alone crosses the exec
     std::string fd = std::to_string(ends[1]), w = std::to_string(width), h = std::to_string(height),
-                name = "demo", flag = kModeGuardianFlag;
+                name = "demo", flag = kDisplayGuardFlag;
     char* argv[] = {name.data(), flag.data(), fd.data(), w.data(), h.data(), nullptr};
 
     // Its own process group: the guardian outlives a demo that a signal to the group kills.
@@ -311,7 +312,7 @@ int runModeGuardian(int argc, char** argv) {
     if (argc != 5 || !parseCount(argv[2], 3, 1 << 20, fd) ||
         !parseCount(argv[3], 1, 1 << 16, width) || !parseCount(argv[4], 1, 1 << 16, height)) {
         std::fprintf(stderr, "demo: %s is started by the demo itself, with FD WIDTH HEIGHT\n",
-                     kModeGuardianFlag);
+                     kDisplayGuardFlag);
         return 2;
     }
     prctl(PR_SET_NAME, "demo-guardian");  // not "exe", after the path it was started by

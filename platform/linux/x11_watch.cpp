@@ -1,4 +1,4 @@
-#include "platform/x11_watch.h"
+#include "platform/linux/x11_watch.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "platform/mode_guardian.h"
+#include "platform/linux/mode_guardian.h"
 
 // Xlib calls this for every connection of the process (SDL's, GL's, the error box's) once one is
 // gone; nothing on it may be used again, so nothing of SDL's may run: no shutdown, no atexit.

@@ -10,8 +10,7 @@
 #include "platform/error_box.h"
 #include "platform/error_line.h"
 #include "platform/gl_binding.h"
-#include "platform/mode_guardian.h"
-#include "platform/x11_watch.h"
+#include "platform/os_display.h"
 
 static SDL_Window* mainWindow;
 static SDL_GLContext glContext;
@@ -24,9 +23,9 @@ bool initVideo() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // The program's own stop requests (catchStopSignals) end the show, not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const char* xDisplay = preferX11();
+    const std::string failure = prepareVideoDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (xDisplay) SDL_SetError("cannot open the X display \"%s\"", xDisplay);
+        if (!failure.empty()) SDL_SetError("%s", failure.c_str());
         return false;
     }
     // Without a display SDL falls back to drivers that show nothing; the show needs a screen
@@ -40,7 +39,7 @@ bool initVideo() {
         return false;
     }
     // Also on exit() from anywhere; SDL_Quit is harmless twice. A death that runs no handler
-    // (a crash, SIGKILL, a lost X connection) leaves the mode to the guardian.
+    // (a crash, SIGKILL, a lost X connection) leaves the mode to the system's guard.
     std::atexit(SDL_Quit);
     quitRequestEvent = SDL_RegisterEvents(1);
     return quitRequestEvent != static_cast<Uint32>(-1);
@@ -119,7 +118,7 @@ void releaseGlContext() {
     glContext = nullptr;
 }
 
-static bool modeClaimed;             // claimDisplayMode found the mode, and a guardian on X
+static bool modeClaimed;             // claimDisplayMode found the mode, and the guard holds
 static SDL_DisplayMode claimedMode;  // the screen's own mode of the size asked
 
 // Says why the show cannot switch the mode, and what it plays instead; false for the caller.
@@ -159,16 +158,11 @@ bool claimDisplayMode(int width, int height) {
         std::snprintf(reason, sizeof reason, "the screen has no %d x %d mode", width, height);
         return refuseSwitch(reason, &desktop);
     }
-    // On X the desktop's mode comes back even if the demo is killed: a guardian holds it, and
-    // without one there is no switch. It also holds the screen against a second demo, which would
-    // take this mode for the desktop's; so it runs even where the desktop has the size already.
-    // On Windows the system puts the mode back, and the guardian is that claim alone.
+    // The system's guard (platform/os_display.h) sees that the desktop's mode comes back however
+    // the demo ends, and holds the screen against a second demo, which would take this mode for
+    // the desktop's; without it there is no switch.
     std::string error;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if ((SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "windows") == 0) &&
-        !startModeGuardian(width, height, error)) {
-        return refuseSwitch(error.c_str(), &desktop);
-    }
+    if (!guardDisplayMode(width, height, error)) return refuseSwitch(error.c_str(), &desktop);
     modeClaimed = true;
     return true;
 }
@@ -181,7 +175,7 @@ void switchDisplayMode(int, int) {
 
 void restoreDisplayMode() {
     if (mainWindow) SDL_SetWindowFullscreen(mainWindow, 0);
-    releaseModeGuardian();
+    releaseDisplayGuard();
 }
 
 void showMainWindow() {
@@ -266,7 +260,7 @@ void shutdownPlatform() {
     mainWindow = nullptr;
     mainWindowProc = nullptr;
     SDL_Quit();
-    releaseModeGuardian();  // SDL_Quit has put the mode back
+    releaseDisplayGuard();  // SDL_Quit has put the mode back
 }
 
 int virtualKeyFromSdl(int32_t sdlKey) {

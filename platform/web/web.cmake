@@ -15,15 +15,15 @@ target_include_directories(web_libraries INTERFACE ${DEMO_WEB_PREFIX}/include)
 target_link_libraries(web_libraries INTERFACE
   ${DEMO_WEB_PREFIX}/lib/libturbojpeg.a ${DEMO_WEB_PREFIX}/lib/libmpg123.a)
 
-# The browser's platform (platform/web/), the layer (gles2/), and GLU's arithmetic (glu/) with
-# its routines on the layer (glu/layer/).
-file(GLOB WEB_CORE_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp shell/*.cpp music/*.cpp
-  assets/*.cpp render/*.cpp gles2/*.cpp glu/*.cpp glu/layer/*.cpp)
+# What every build shares of the platform (platform/*.cpp) and the browser's own (platform/web/),
+# the layer (gles2/), and GLU's arithmetic (glu/) with its routines on the layer (glu/layer/).
+file(GLOB WEB_CORE_SOURCES CONFIGURE_DEPENDS platform/*.cpp platform/web/*.cpp shell/*.cpp
+  music/*.cpp assets/*.cpp render/*.cpp gles2/*.cpp glu/*.cpp glu/layer/*.cpp)
 list(REMOVE_ITEM WEB_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/shell/main.cpp ${CMAKE_SOURCE_DIR}/shell/page_main.cpp)
-# The texture loader counts the processors; errors print the native line.
-list(APPEND WEB_CORE_SOURCES platform/processors.cpp platform/error_line.cpp platform/paths.cpp
-  platform/posix/paths.cpp platform/posix/system_texts.cpp)
+# Paths and the system's texts as on POSIX systems; the rest of platform/posix/ the browser does
+# not have.
+list(APPEND WEB_CORE_SOURCES platform/posix/paths.cpp platform/posix/system_texts.cpp)
 add_library(web_core STATIC ${WEB_CORE_SOURCES})
 # The layer's GL/gl.h and GL/glu.h come before Emscripten's, whose GL is its legacy emulation.
 target_include_directories(web_core BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/gles2/include

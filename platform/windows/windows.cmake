@@ -1,9 +1,10 @@
 # The show for 64-bit Windows (scripts/windows), cross-built with MinGW-w64: demo.exe and
 # demo-capture.exe from the same sources, what every SDL build shares (platform/sdl/) with
-# platform/windows/ in place of the Linux-only ones, and SDL2, libjpeg-turbo, mpg123 and libpng
-# built for Windows beforehand into DEMO_WIN_PREFIX (platform/windows/toolchain.cmake). The data
-# files come from the native demo-assets, so the generator is not built here; neither are the
-# tests, which run these programs under Wine (tests/windows/).
+# platform/windows/ in place of platform/linux/ and platform/posix/, and SDL2, libjpeg-turbo,
+# mpg123 and libpng built for Windows beforehand into DEMO_WIN_PREFIX
+# (platform/windows/toolchain.cmake). The data files come from the native demo-assets, so the
+# generator is not built here; neither are the tests, which the native build runs against these
+# programs under Wine (tests/e2e/wine_test.sh, with -DDEMO_WIN_DIR).
 if(NOT EXISTS ${DEMO_WIN_PREFIX}/lib/libSDL2.dll.a)
   message(FATAL_ERROR "DEMO_WIN_PREFIX (${DEMO_WIN_PREFIX}) holds no Windows SDL2; "
     "scripts/windows builds it")
@@ -26,14 +27,13 @@ add_compile_definitions(_USE_MATH_DEFINES)
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 add_link_options(-s -Wl,--no-insert-timestamp)
 
-# The platform by folder: what every SDL build shares (platform/sdl/), over the system's GL 1.1
-# (platform/sdl/gl11/), and what Windows does its own way (platform/windows/). GLU's arithmetic
-# (glu/): the texture loader runs its mip-map levels on its decoder threads, and it is the GLU of
-# the Windows build (platform/windows/glu.cpp).
+# The platform by folder: what every build shares (platform/*.cpp), what every SDL build does
+# (platform/sdl/), over the system's GL 1.1 (platform/sdl/gl11/), and what Windows does its own
+# way (platform/windows/). GLU's arithmetic (glu/): the texture loader runs its mip-map levels on
+# its decoder threads, and it is the GLU of the Windows build (platform/windows/glu.cpp).
 file(GLOB WIN_CORE_SOURCES CONFIGURE_DEPENDS
-  platform/sdl/*.cpp platform/sdl/gl11/*.cpp platform/windows/*.cpp
+  platform/*.cpp platform/sdl/*.cpp platform/sdl/gl11/*.cpp platform/windows/*.cpp
   shell/*.cpp music/*.cpp assets/*.cpp render/*.cpp glu/*.cpp)
-list(APPEND WIN_CORE_SOURCES platform/error_line.cpp platform/paths.cpp)
 list(REMOVE_ITEM WIN_CORE_SOURCES
   ${CMAKE_SOURCE_DIR}/shell/main.cpp
   ${CMAKE_SOURCE_DIR}/shell/page_main.cpp)

@@ -1,4 +1,5 @@
-#include "assets/heap.h"
+// platform/heap.h on Linux, where the C library is glibc; another one keeps its own ways.
+#include "platform/heap.h"
 
 #include <malloc.h>
 

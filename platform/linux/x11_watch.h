@@ -1,4 +1,4 @@
-// platform/x11_watch.h: the demo's watch on its X connections, beside SDL. Xlib; main thread.
+// platform/linux/x11_watch.h: the demo's watch on its X connections, beside SDL. Xlib; main thread.
 #pragma once
 
 // Before SDL's video starts. Where DISPLAY names the only screen

@@ -1,13 +1,10 @@
-// platform/mode_guardian.h: a second process that holds the desktop's display mode while the show
-// runs at another one, and puts it back when the demo dies without doing so itself (SIGKILL, the
-// OOM killer, a crash). X11 through Xlib and XRandR; no SDL, no GL. Main thread. On Windows,
-// which puts the mode back itself, only the screen's claim against a second demo.
+// platform/linux/mode_guardian.h: a second process that holds the desktop's display mode while
+// the show runs at another one, and puts it back when the demo dies without doing so itself
+// (SIGKILL, the OOM killer, a crash): the guard of platform/os_display.h on X. X11 through Xlib
+// and XRandR; no SDL, no GL. Main thread.
 #pragma once
 
 #include <string>
-
-// argv[1] of the demo's own binary started as the guardian.
-constexpr char kModeGuardianFlag[] = "--mode-guardian";
 
 // Starts the guardian for a switch of the X screen to width x height and returns once it holds
 // the desktop's layout and the screen's claim; false (error says why) when it cannot, or when
@@ -21,5 +18,6 @@ void releaseModeGuardian();
 // calls, no X: it runs inside Xlib's handler of the lost connection. Harmless when none runs.
 void abandonModeGuardian();
 
-// The guardian's main, for argv = demo --mode-guardian FD WIDTH HEIGHT. Returns its exit code.
+// The guardian's main, for argv = demo --mode-guardian FD WIDTH HEIGHT (kDisplayGuardFlag of
+// platform/os_display.h). Returns its exit code.
 int runModeGuardian(int argc, char** argv);
