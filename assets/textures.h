@@ -1,4 +1,7 @@
-// assets/textures.h: the texture table. loadTextures() once, with the GL context current.
+// assets/textures.h: the texture table, which loadTextures() alone writes: once, on the main thread
+// with the GL context current. It decodes the pictures and makes their mip levels on decoder
+// threads of its own (one fewer than the usable processors, one to eight) while it uploads; they
+// are joined before it returns.
 #pragma once
 
 #include <GL/gl.h>

@@ -1,6 +1,8 @@
-// platform/gl_binding.h: how the build reaches GL. The default build calls the system's GL 1.1
-// directly and these do nothing; the GLES 2 build (-DDEMO_GLES2=ON) asks for an OpenGL ES 2
-// context and starts the layer of gles2/ on it. Main thread, around making a context.
+// platform/gl_binding.h: how an SDL build reaches GL. The default build and Windows call the
+// system's GL 1.1 directly and these do nothing (platform/sdl/gl11/); the GLES 2 build
+// (-DDEMO_GLES2=ON, platform/sdl/gles2/) asks for an OpenGL ES 2 context and starts the layer of
+// gles2/ on it. The page starts the layer itself (platform/web/window.cpp). Main thread, around
+// making a context.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // platform/offscreen.h: a GL context with no window on screen (SDL's offscreen driver on Linux, a
-// hidden window of WGL's on Windows; Mesa's software renderer), for the capture tool and the
-// tests. Main thread only.
+// hidden window of WGL's on Windows, both on Mesa's software renderer; the page's own canvas),
+// for the capture tool, the tests and the page's frame mode. Main thread only.
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
 // platform/scaled_upload.h: a picture GLU scales, uploaded from levels made beforehand with the
-// very calls gluBuild2DMipmaps makes, so that the GLU work runs off the main thread. The default
-// build replays the system GLU's calls; the GLES 2 layer's GLU is left to build its own. Main
-// thread, the picture's texture bound.
+// very calls gluBuild2DMipmaps makes, so that the GLU work runs off the main thread. Over the
+// system's GL 1.1 (platform/sdl/gl11/) the calls of Linux's GLU are replayed, on Windows too,
+// whose GLU is ours and makes the same levels; over the layer (platform/sdl/gles2/,
+// platform/web/) its own GLU builds them. Main thread, the picture's texture bound.
 #pragma once
 
 #include <vector>

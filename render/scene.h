@@ -1,5 +1,6 @@
 // render/scene.h: the render set-up, the camera and the compositor that draws one frame of the
-// current scene. Main thread, GL context current.
+// current scene. Main thread, GL context current; initScene reads the meshes on a thread of its
+// own beside the texture loader's, and joins it before it returns.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// The GLU routines of include/GL/glu.h on the layer: the numbers come from glu_math.cpp and
-// mip_levels.cpp.
+// The GLU routines of include/GL/glu.h on the layer: the numbers come from glu/glu_math.cpp and
+// glu/mip_levels.cpp.
 #include <GL/glu.h>
 
 #include "gles2/layer.h"
