@@ -13,6 +13,9 @@
 #include "render/frame_state.h"
 #include "render/mesh_draw.h"
 #include "render/scene.h"
+#include "shell/loop.h"
+#include "shell/run_up_moments.h"
+#include "shell/show_state.h"
 #include "shell/show_step.h"
 #include "shell/timeline.h"
 #include "shell/virtual_clock.h"
@@ -124,12 +127,31 @@ void beginRunUp(int frame, int fps, SoundFormat sound) {
     runUp.done = 0;
     runUp.fps = fps;
     runUp.sound = sound;
+    ShowState moment;
+    const int from =
+        runUpStartFor(frame, fps, sound) > 0 ? momentAtOrBefore(frame, sound, moment) : 0;
     rewindShow();
     rewindGlState(viewWidth(), viewHeight());
     resizeView(viewWidth(), viewHeight());
+    if (from > 0) {
+        // The moment's frame clocks are the driver's, and its projection is that of the view it
+        // was taken in: no layer leaves the projection changed, so this view's is the one.
+        moment.lastFrameTime = lastFrameTime;
+        moment.framesRun = headlessFrame;
+        glGetFloatv(GL_PROJECTION_MATRIX, moment.gl.projection);
+        restoreShowState(moment);
+        runUp.done = from;
+    }
     glGetIntegerv(GL_VIEWPORT, runUp.viewport);
     glViewport(0, 0, 1, 1);
     setStateOnlyFrames(true);
+}
+
+int runUpStartFor(int frame, int fps, SoundFormat sound) {
+    if (fps != kRunUpFps) return 0;
+    lookForKitMoments(sound);
+    ShowState moment;
+    return momentAtOrBefore(frame, sound, moment);
 }
 
 bool continueRunUp(uint32_t sliceMs) {
@@ -140,6 +162,11 @@ bool continueRunUp(uint32_t sliceMs) {
         const int frame = runUp.done + 1;
         stepShow(frameStepOf(frame, runUp.fps), positionAfterFrame(frame, runUp.fps, runUp.sound));
         runUp.done = frame;
+        if (runUp.fps == kRunUpFps && frame % kMomentFrames == 0) {
+            ShowState state;
+            saveShowState(state);
+            keepMoment(frame, runUp.sound, state);
+        }
         if (sliceMs != 0 && clockMs() - start >= sliceMs) break;
     }
     return runUp.done >= runUp.target;

@@ -1,8 +1,9 @@
-// shell/run_up.h: the show carried to any moment without drawing it, as demo-capture's jobs reach
-// their spans: the show rewound to its start, GL put back as the first frame finds it, then the
-// frame passes of the virtual clock up to the moment, in a 1 x 1 view with the mesh draws cut
-// (every layer still makes its calls, steps its counters and draws from the random source).
-// Main thread, GL context current; one run-up at a time.
+// shell/run_up.h: the show carried to any moment without drawing it: the show rewound to its
+// start, GL put back as the first frame finds it, or at kRunUpFps the state of the last saved
+// moment before it put back (shell/run_up_moments.h), then the frame passes of the virtual clock
+// up to the moment, in a 1 x 1 view with the mesh draws cut (every layer still makes its calls,
+// steps its counters and draws from the random source). Main thread, GL context current; one
+// run-up at a time.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +31,12 @@ bool startFrameOf(const char* text, int& frame, std::string& error);
 // cut to one pixel (the scissor box is kept and put back). Off puts the draws and the clear back.
 void setStateOnlyFrames(bool on);
 
-// Rewinds the show and GL (the view of the size resizeView last had) and starts a run-up to the
-// frame, its frames stepped by the virtual clock at fps (stepShow).
+// Rewinds the show and GL (the view of the size resizeView last had), or at kRunUpFps puts back
+// the last moment kept before the frame, and starts a run-up to the frame, its frames stepped by
+// the virtual clock at fps (stepShow). At kRunUpFps it keeps the moments it passes.
 void beginRunUp(int frame, int fps, SoundFormat sound);
+// The frame a run-up to `frame` would start from: 0, or the saved moment it would put back.
+int runUpStartFor(int frame, int fps, SoundFormat sound);
 // Runs the run-up's frames for about sliceMs of the system clock (0: without a limit); true once
 // the frame asked for has run.
 bool continueRunUp(uint32_t sliceMs);

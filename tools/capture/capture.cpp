@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "assets/data_dir.h"
 #include "music/music.h"
@@ -14,6 +16,8 @@
 #include "platform/system_texts.h"
 #include "render/frame_state.h"
 #include "shell/command_line.h"
+#include "shell/run_up.h"
+#include "shell/run_up_moments.h"
 #include "tools/capture/contact_sheet.h"
 #include "tools/capture/frame_pipeline.h"
 #include "tools/capture/frame_runner.h"
@@ -212,6 +216,32 @@ int runIcons(const std::string& dir, int fps, bool noClobber) {
         const std::string name = inFolder(out.temp, iconName(side));
         ok = writePng(name.c_str(), icon.data(), side, side, false, error);
     }
+    if (ok && !stopSignal()) ok = commitOutput(out, error);
+    return endOutput(out, ok, error);
+}
+
+int runMoments(const std::string& file, bool noClobber) {
+    // Made from the start alone: a file of the kit the moments are read from is not used.
+    kitMomentsWanted = false;
+    forgetMoments();
+    ShowPlan plan;
+    std::string audioPath, error;
+    loadShowPlan(kRunUpFps, plan, audioPath);
+    StagedOutput out;
+    if (!stageOutput(file, false, {}, noClobber, out, error)) {
+        report(error);
+        return 1;
+    }
+    bool ok = openShow(plan, error);
+    if (ok) {
+        seekShow(lastShowFrame(kRunUpFps, plan.sound));
+        const std::vector<uint8_t> bytes = encodeMoments(plan.sound);
+        std::FILE* written = std::fopen(out.temp.c_str(), "wb");
+        ok = written && std::fwrite(bytes.data(), 1, bytes.size(), written) == bytes.size();
+        ok = written && std::fclose(written) == 0 && ok;
+        if (!ok) error = file + ": cannot write: " + std::strerror(errno);
+    }
+    closeShow();
     if (ok && !stopSignal()) ok = commitOutput(out, error);
     return endOutput(out, ok, error);
 }

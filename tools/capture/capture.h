@@ -41,3 +41,6 @@ int runCapture(const CaptureRequest& request, CaptureStats* stats);  // exit cod
 int runContactSheet(const std::string& path, int fps, bool noClobber);
 // DIR/48x48.png and the other kIconSizes, from the middle of scene kIconScene's first appearance.
 int runIcons(const std::string& dir, int fps, bool noClobber);
+// The run-up's saved moments for the kit's soundtrack (shell/run_up_moments.h), made by a
+// run-up through the whole show from its start, into FILE: the build puts it in the kit.
+int runMoments(const std::string& file, bool noClobber);

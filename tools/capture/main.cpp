@@ -29,6 +29,9 @@ static const char kUsage[] =
     "  --video FILE.mp4       H.264 (yuv420p) with the soundtrack cut to the same span\n"
     "  --contact-sheet FILE   one frame from the middle of each scene's first appearance\n"
     "  --icons DIR            the program's icon, DIR/48x48.png ... DIR/256x256.png\n"
+    "  --moments FILE         the run-up's saved moments, a second apart, from which every\n"
+    "                         move of the show runs on (the build puts data/moments.bin\n"
+    "                         in the kit)\n"
     "  --bench                timings as 'key: value' lines on stdout\n"
     "options:\n"
     "  --size WxH    frames of W x H pixels (default 800x600): the show scaled by one factor\n"
@@ -122,7 +125,7 @@ static int runAsChild(int argc, char** argv) {
 int main(int argc, char** argv) {
     catchStopSignals();
     if (argc > 1 && std::strcmp(argv[1], kChildOption) == 0) return runAsChild(argc, argv);
-    enum class Mode { None, Frames, Video, Sheet, Icons, Bench } mode = Mode::None;
+    enum class Mode { None, Frames, Video, Sheet, Icons, Moments, Bench } mode = Mode::None;
     CaptureRequest request = {false, "", 60, 0.0, -1.0, -1, 1, true, false, false};
     bool startupOnly = false;
     for (int i = 1; i < argc; ++i) {
@@ -138,9 +141,9 @@ int main(int argc, char** argv) {
             return 0;
         }
         const bool takesValue = arg == "--out" || arg == "--video" || arg == "--contact-sheet" ||
-                                arg == "--icons" || arg == "--fps" || arg == "--from" ||
-                                arg == "--seconds" || arg == "--frames" || arg == "--jobs" ||
-                                arg == "--size";
+                                arg == "--icons" || arg == "--moments" || arg == "--fps" ||
+                                arg == "--from" || arg == "--seconds" || arg == "--frames" ||
+                                arg == "--jobs" || arg == "--size";
         if (arg == "--startup") {
             startupOnly = true;
             continue;
@@ -175,6 +178,8 @@ int main(int argc, char** argv) {
             chosen = Mode::Sheet;
         } else if (arg == "--icons") {
             chosen = Mode::Icons;
+        } else if (arg == "--moments") {
+            chosen = Mode::Moments;
         } else if (arg == "--bench") {
             chosen = Mode::Bench;
         } else if (!parseNumber(value, number)) {
@@ -210,6 +215,10 @@ int main(int argc, char** argv) {
     const bool sized = frameWidth != kShowWidth || frameHeight != kShowHeight;
     if (sized && (mode == Mode::Sheet || mode == Mode::Icons))
         return usageError("--contact-sheet and --icons are made of frames of 800x600");
+    if (mode == Mode::Moments &&
+        (sized || request.fps != 60 || request.fromS != 0.0 || request.secondsS >= 0 ||
+         request.frames >= 0 || request.jobs != 1 || request.fullRunUp))
+        return usageError("--moments takes no other option but -n");
     // yuv420p keeps one colour sample for each 2 x 2 pixels.
     if (mode == Mode::Video && (frameWidth % 2 != 0 || frameHeight % 2 != 0))
         return usageError("--video wants an even width and height");
@@ -239,6 +248,8 @@ int main(int argc, char** argv) {
             return runContactSheet(request.path, request.fps, request.noClobber);
         case Mode::Icons:
             return runIcons(request.path, request.fps, request.noClobber);
+        case Mode::Moments:
+            return runMoments(request.path, request.noClobber);
         case Mode::Bench:
             return runBench(request, startupOnly);
     }
