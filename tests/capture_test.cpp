@@ -314,9 +314,10 @@ TEST_F(CaptureRun, FramesAreByteIdenticalAcrossRunsStartsAndJobs) {
 // One process and its jobs reach their spans without drawing the frames before them; every span
 // must come out as the show's own run-up draws it (--full-run-up): one across the change from
 // scene 6 to the towers of scene 1, one that starts on a scene's first frame, and the last
-// second of the show. The two deep spans are drawn small, so that their drawn run-ups (most of
-// the show) cost little on a machine of two cores: what a run-up carries does not depend on the
-// size, and the shallow span holds the show's own size.
+// second of the show, and spans whose run-ups start on the kit's saved moments. The two deep
+// spans are drawn small, so that their drawn run-ups (most of the show) cost little on a machine
+// of two cores: what a run-up carries does not depend on the size, and the shallow span holds
+// the show's own size.
 TEST_F(CaptureRun, SpansReachedWithoutDrawingMatchTheFullRunUp) {
     ShowPlan plan;
     planShow(60, kDefaultSoundFormat, plan);  // the binary's plan: no soundtrack here
@@ -338,12 +339,19 @@ TEST_F(CaptureRun, SpansReachedWithoutDrawingMatchTheFullRunUp) {
         {"--from 72.5 --frames 24 --size 200x150", "004351.png", "004374.png"},
         {std::string("--from ") + fromThreshold + " --frames 12", firstName, ""},
         {std::string("--from ") + lastSecond + " --seconds 1 --size 200x150", "", lastName},
+        // The frames before reached from the kit's saved moments, one a second: the last frame
+        // before the span on one, just after one and just before one.
+        {"--from 10 --frames 2 --size 200x150", "000601.png", "000602.png"},
+        {"--from 10.017 --frames 2 --size 200x150", "000602.png", "000603.png"},
+        {"--from 9.983 --frames 2 --size 200x150", "000600.png", "000601.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.span);
         for (const char* name : {"full", "one", "jobs"}) fs::remove_all(dir / name);
         ASSERT_EQ(run("--out full --full-run-up " + c.span), 0) << err;
         ASSERT_EQ(run("--out one " + c.span), 0) << err;
+        EXPECT_EQ(err.find("moments.bin"), std::string::npos)
+            << "the kit's moments unused: " << err;
         ASSERT_EQ(run("--out jobs --jobs 3 " + c.span), 0) << err;
         const std::vector<std::string> names = sortedNames(dir / "full");
         ASSERT_FALSE(names.empty());

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "shell/run_up.h"
 #include "tools/capture/frame_pipeline.h"
 #include "tools/capture/stop_signal.h"
 
@@ -52,6 +53,7 @@ static bool runFrames(const ShowPlan& plan, int last, bool progress, bool stateO
     bool shown =
         false;  // a progress line is open: whatever is said next starts on a line of its own
     bool full = true;
+    int gapEnd = 0;  // with stateOnly: the last frame before the next wanted one, once looked at
     spanStart = Clock::now();
     while (framesRun() < last) {
         if (stopSignal()) {
@@ -60,6 +62,20 @@ static bool runFrames(const ShowPlan& plan, int last, bool progress, bool stateO
         }
         const int next = framesRun() + 1;
         const bool want = wantedFrames[static_cast<size_t>(next)] != 0;
+        if (stateOnly && !want && next > gapEnd) {
+            // A saved moment inside the gap: the show runs up from it to the gap's end instead.
+            gapEnd = next;
+            while (gapEnd < last && !wantedFrames[static_cast<size_t>(gapEnd) + 1]) ++gapEnd;
+            if (runUpStartFor(gapEnd, plan.fps, plan.sound) > framesRun()) {
+                if (!full) {
+                    setFullView(true);
+                    setStateOnly(false);
+                    full = true;
+                }
+                seekShow(gapEnd);
+                continue;
+            }
+        }
         if (want != full) {
             setFullView(want);
             if (stateOnly) setStateOnly(!want);
