@@ -7,7 +7,9 @@
 #include "music/music.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "render/time_digits.h"
 #include "shell/run_up.h"
+#include "shell/show_state.h"
 #include "shell/window.h"
 
 constexpr int kKeySpace = 32;  // Windows virtual-key codes
@@ -26,8 +28,7 @@ static struct Player {
     bool paused;
     bool seekAsked;
     int askedFrame;
-    int targetFrame;  // of the run-up under way
-    bool darkShown;
+    int targetFrame;    // of the run-up under way
     bool restartClock;  // the pause is over: the next frame's step counts from now
     bool announce;      // the first frame at the new position has been drawn: say so
     bool fromKey;       // the move came from a key, not from demo --from
@@ -99,12 +100,21 @@ static void pressPlayerKey(int key) {
     askSeek(frame);
 }
 
-// Black over the whole frame while the run-up goes on behind it.
-static void showDarkFrame() {
-    glDisable(GL_SCISSOR_TEST);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
+// Black over the whole client, with the time the move is going to, while its run-up goes on
+// behind it. The show's state is kept around it, and the run-up's view and scissor put back.
+static void showMoveFrame() {
+    ShowState state;
+    saveShowState(state);
+    GLint viewport[4], scissor[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    const double seconds = static_cast<double>(player.targetFrame) / kRunUpFps;
+    drawTimeDigits(formatShowTime(seconds).c_str(), viewWidth(), viewHeight());
     presentFrame();
+    restoreShowState(state);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    glEnable(GL_SCISSOR_TEST);
 }
 
 static void takeKeyPresses() {
@@ -128,13 +138,12 @@ PlayerPass playerPass() {
     if (player.seekAsked) {
         player.seekAsked = false;
         player.targetFrame = player.askedFrame;
-        player.darkShown = false;
         beginRunUp(player.targetFrame, kRunUpFps, musicSoundFormat());
     }
     if (runningUp()) {
         if (!continueRunUp(kRunUpSliceMs)) {
-            if (!player.darkShown) showDarkFrame();
-            player.darkShown = true;
+            // Every slice: a page's canvas keeps a picture only until the next one is drawn.
+            showMoveFrame();
             return PlayerPass::Hold;
         }
         const uint32_t position = runUpPosition();

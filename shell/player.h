@@ -1,8 +1,9 @@
 // shell/player.h: the viewer's hold on the live show. Space pauses and resumes the music and the
 // picture together; Right and Left move 10 s on and back, Home to the start; M mutes and unmutes;
-// demo --from starts anywhere. Every move is a run-up from the start (shell/run_up.h), a dark frame
-// showing while it takes long, after which the music goes on from the new position. A show played
-// without them runs as it always has. Main thread.
+// demo --from starts anywhere. Every move is a run-up (shell/run_up.h) from the last saved moment
+// before it, a dark frame with the time it goes to showing while it takes long, after which the
+// music goes on from the new position. A show played without them runs as it always has. Main
+// thread.
 #pragma once
 
 #include <cstdint>
