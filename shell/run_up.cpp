@@ -127,9 +127,10 @@ void beginRunUp(int frame, int fps, SoundFormat sound) {
     runUp.done = 0;
     runUp.fps = fps;
     runUp.sound = sound;
+    int from = runUpStartFor(frame, fps, sound);
+    if (from > 0 && fileMomentsUnchecked()) from = runUpStartFor(from - 1, fps, sound);
     ShowState moment;
-    const int from =
-        runUpStartFor(frame, fps, sound) > 0 ? momentAtOrBefore(frame, sound, moment) : 0;
+    if (from > 0) momentAtOrBefore(from, sound, moment);
     rewindShow();
     rewindGlState(viewWidth(), viewHeight());
     resizeView(viewWidth(), viewHeight());
@@ -165,7 +166,12 @@ bool continueRunUp(uint32_t sliceMs) {
         if (runUp.fps == kRunUpFps && frame % kMomentFrames == 0) {
             ShowState state;
             saveShowState(state);
-            keepMoment(frame, runUp.sound, state);
+            if (!keepMoment(frame, runUp.sound, state)) {
+                // From a moment of a file that is not this program's: again from the start.
+                endRunUp();
+                beginRunUp(runUp.target, runUp.fps, runUp.sound);
+                continue;
+            }
         }
         if (sliceMs != 0 && clockMs() - start >= sliceMs) break;
     }

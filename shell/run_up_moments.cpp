@@ -20,6 +20,7 @@ static struct Moments {
     // [n]: after frame (n + 1) * kMomentFrames; empty where none was kept.
     std::vector<std::vector<uint8_t>> states;
     bool fromFile;  // states holds the kit file's
+    bool checked;   // and a run-up has reached one of them as the file has it
 } moments;
 
 // The same moment but for the matrices, which GL computes, each implementation to its own last
@@ -52,10 +53,10 @@ static uint32_t textureOfSlot(uint32_t held) {
     return held == 0 ? 0 : textureIds[held - 1];
 }
 
-void keepMoment(int frame, SoundFormat sound, const ShowState& state) {
+bool keepMoment(int frame, SoundFormat sound, const ShowState& state) {
     uint32_t boundSlot = 0;
-    if (frame < kMomentFrames || frame % kMomentFrames != 0) return;
-    if (!slotOfTexture(state.gl.boundTexture, boundSlot)) return;
+    if (frame < kMomentFrames || frame % kMomentFrames != 0) return true;
+    if (!slotOfTexture(state.gl.boundTexture, boundSlot)) return true;
     if (moments.sound.rate != sound.rate || moments.sound.channels != sound.channels) {
         forgetMoments();
         moments.sound = sound;
@@ -88,17 +89,26 @@ void keepMoment(int frame, SoundFormat sound, const ShowState& state) {
     std::memcpy(kept->gl.modelview, state.gl.modelview, sizeof kept->gl.modelview);
     std::memcpy(kept->gl.projection, state.gl.projection, sizeof kept->gl.projection);
     std::vector<uint8_t>& held = moments.states[index];
-    if (moments.fromFile && !held.empty() && !sameMoment(held, bytes)) {
+    bool fits = true;
+    if (moments.fromFile && !held.empty()) fits = sameMoment(held, bytes);
+    if (fits && moments.fromFile && !held.empty()) moments.checked = true;
+    if (!fits) {
         // Made by another program (an older build of this version, say) or for another kit.
         std::fprintf(stderr,
                      "%s: its moment at %s is not the one this show reaches; every move runs up "
                      "from the start instead\n",
                      dataPath(kMomentsFile).c_str(),
                      formatShowTime(static_cast<double>(frame) / kRunUpFps).c_str());
-        moments.states.assign(index + 1, {});
-        moments.fromFile = false;
+        // The run-up that reached it started from one of the file's moments too.
+        forgetMoments();
+        return false;
     }
-    held = std::move(bytes);
+    moments.states[index] = std::move(bytes);
+    return true;
+}
+
+bool fileMomentsUnchecked() {
+    return moments.fromFile && !moments.checked;
 }
 
 int momentAtOrBefore(int frame, SoundFormat sound, ShowState& state) {
@@ -123,6 +133,7 @@ int momentsKept() {
 void forgetMoments() {
     moments.states.clear();
     moments.fromFile = false;
+    moments.checked = false;
 }
 
 constexpr int64_t kMaxMomentsFileBytes = int64_t{1} << 20;  // the show's are about 40 kB

@@ -18,8 +18,12 @@ constexpr char kMomentsFile[] = "moments.bin";  // in the kit's folder; the show
 // The state after frame (a multiple of kMomentFrames, at least kMomentFrames) of the run-up for
 // a soundtrack of this format. Its driver fields (lastFrameTime, framesRun) are 0: they are the
 // driver's. A moment kept for one format puts those of any other out. One that differs from the
-// kit file's moment there, matrices aside, puts the file's out, with a line on stderr.
-void keepMoment(int frame, SoundFormat sound, const ShowState& state);
+// kit file's moment there, matrices aside, puts the file's out with a line on stderr, and is not
+// kept either (the run-up that reached it started from one of the file's): false then.
+bool keepMoment(int frame, SoundFormat sound, const ShowState& state);
+// The moments held are the kit file's, and no run-up has yet reached one of them as the file
+// has it: the first run-up starts a moment further back, to check one on its way.
+bool fileMomentsUnchecked();
 // The latest moment at or before frame for this format: its frame, and the state in `state`;
 // 0 (state untouched) when there is none, and the run-up starts from the start.
 int momentAtOrBefore(int frame, SoundFormat sound, ShowState& state);

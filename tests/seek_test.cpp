@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,6 +88,31 @@ static int frameCrossing(uint32_t threshold) {
     return frame;
 }
 
+// A moments file's body with its checksum (FNV-1a, 64 bits) after it, as the file holds it.
+static std::vector<uint8_t> withChecksum(std::vector<uint8_t> body) {
+    uint64_t hash = 14695981039346656037u;
+    for (uint8_t byte : body) hash = (hash ^ byte) * 1099511628211u;
+    for (int i = 0; i < 8; ++i) body.push_back(static_cast<uint8_t>(hash >> (8 * i)));
+    return body;
+}
+
+// The kit's file with the moment after frame `frame` turned a degree further: what a file made by
+// another program holds (an angle the show never winds back, unlike a scene, which the next
+// timeline step sets again).
+static std::vector<uint8_t> withWrongMoment(const std::vector<uint8_t>& file, int frame) {
+    std::vector<uint8_t> body(file.begin(), file.end() - 8);
+    const size_t count =
+        static_cast<size_t>(lastShowFrame(60, kDefaultSoundFormat) / kMomentFrames);
+    const size_t at = body.size() - count * sizeof(ShowState) +
+                      static_cast<size_t>(frame / kMomentFrames - 1) * sizeof(ShowState) +
+                      offsetof(ShowState, spinAngle);
+    float angle = 0.0f;
+    std::memcpy(&angle, &body[at], sizeof angle);
+    angle += 1.0f;
+    std::memcpy(&body[at], &angle, sizeof angle);
+    return withChecksum(body);
+}
+
 // One show: played from its start with the frames after each target drawn in full, then moved
 // to each target in an order that makes every move come from later scenes (the towers of scene 1
 // leave the clear colour's alpha at 0, the blast its random source run on), and drawn again:
@@ -139,7 +166,7 @@ TEST(RunUp, FramesAfterAMoveAreThoseOfTheShowPlayedThere) {
     const std::map<int, std::vector<uint8_t>> played = framesKept;
 
     setFullView(true);
-    enum Regime { FromTheStart, FromKeptMoments, FromTheFile };
+    enum Regime { FromTheStart, FromKeptMoments, FromTheFile, FromAWrongFile };
     const struct {
         Regime regime;
         const char* what;
@@ -149,13 +176,19 @@ TEST(RunUp, FramesAfterAMoveAreThoseOfTheShowPlayedThere) {
         // The first move runs through the show and keeps every moment; then back and forth.
         {FromKeptMoments, "from the moments kept", {6, 8, 7, 9, 10, 4, 3, 2, 0, 5}},
         {FromTheFile, "from the kit's file", {5, 0, 9, 7, 8, 10, 4, 1, 3, 2, 6}},
+        // The first move (to 72.5 s) starts from the moment at 71 s to check the one at 72 s on
+        // its way; from a wrong moment it reaches another state there, and runs up again from
+        // the start. The moves after it run on from the moments that run-up kept.
+        {FromAWrongFile, "from a file whose moment at 71 s is wrong", {1, 7, 5, 6}},
     };
     for (const auto& r : regimes) {
         SCOPED_TRACE(r.what);
         forgetMoments();
-        if (r.regime == FromTheFile) {
+        if (r.regime == FromTheFile || r.regime == FromAWrongFile) {
+            const std::vector<uint8_t> file =
+                r.regime == FromTheFile ? kitMoments : withWrongMoment(kitMoments, 71 * 60);
             std::string why;
-            ASSERT_TRUE(decodeMoments(kitMoments, kDefaultSoundFormat, why)) << why;
+            ASSERT_TRUE(decodeMoments(file, kDefaultSoundFormat, why)) << why;
             testing::internal::CaptureStderr();
         }
         for (int index : r.order) {
@@ -166,7 +199,8 @@ TEST(RunUp, FramesAfterAMoveAreThoseOfTheShowPlayedThere) {
             const int from = runUpStartFor(t.frame, 60, kDefaultSoundFormat);
             if (r.regime == FromTheStart) {
                 EXPECT_EQ(from, 0);
-            } else if (r.regime == FromTheFile || index != r.order.front()) {
+            } else if (r.regime == FromTheFile ||
+                       (r.regime == FromKeptMoments && index != r.order.front())) {
                 EXPECT_EQ(from, t.frame / kMomentFrames * kMomentFrames);
             }
             seekShow(t.frame);
@@ -188,9 +222,16 @@ TEST(RunUp, FramesAfterAMoveAreThoseOfTheShowPlayedThere) {
             }
         }
         if (r.regime == FromTheFile) {
-            // Every run-up checked the file's moments it passed against its own.
+            // The first run-up checked the file's moment it passed against its own.
+            EXPECT_FALSE(fileMomentsUnchecked());
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
             EXPECT_EQ(momentsKept(), lastFrame / kMomentFrames);
+        }
+        if (r.regime == FromAWrongFile) {
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find("its moment at 1:12.0 is not the one this show reaches"),
+                      std::string::npos)
+                << said;
         }
     }
     // The last move was to the last frame.
@@ -252,11 +293,7 @@ TEST(MomentsFile, WhatIsWrittenIsReadBackAndAFileThatDoesNotFitIsRefused) {
         const size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
-        std::vector<uint8_t> out(text.begin(), text.end());
-        uint64_t hash = 14695981039346656037u;
-        for (uint8_t byte : out) hash = (hash ^ byte) * 1099511628211u;
-        for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(hash >> (8 * i)));
-        return out;
+        return withChecksum(std::vector<uint8_t>(text.begin(), text.end()));
     };
     std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 100);
     std::vector<uint8_t> changed = bytes;
@@ -293,28 +330,34 @@ TEST(MomentsFile, WhatIsWrittenIsReadBackAndAFileThatDoesNotFitIsRefused) {
 }
 
 // A run-up that passes a moment of the file and reaches another state there has found a file
-// made by another program: the file's moments go, with one line, and the run-up's are kept.
+// made by another program: the file's moments go, with one line, and the one reached too, since
+// that run-up started from the file.
 TEST(MomentsFile, AMomentARunUpDoesNotReachPutsTheFileOut) {
     forgetMoments();
-    for (int n = 1; n <= 4; ++n)
-        keepMoment(n * kMomentFrames, kDefaultSoundFormat, momentNumbered(n));
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_TRUE(keepMoment(n * kMomentFrames, kDefaultSoundFormat, momentNumbered(n)));
+    }
     std::string why;
     ASSERT_TRUE(decodeMoments(encodeMoments(kDefaultSoundFormat), kDefaultSoundFormat, why)) << why;
+    EXPECT_TRUE(fileMomentsUnchecked());
 
     testing::internal::CaptureStderr();
     ShowState sameButMatrices = momentNumbered(1);
     sameButMatrices.gl.modelview[0] = 42.0f;  // GL's own arithmetic: not held against the file
     sameButMatrices.gl.projection[5] = 42.0f;
-    keepMoment(kMomentFrames, kDefaultSoundFormat, sameButMatrices);
+    EXPECT_TRUE(keepMoment(kMomentFrames, kDefaultSoundFormat, sameButMatrices));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(momentsKept(), 4);
+    EXPECT_FALSE(fileMomentsUnchecked()) << "a moment reached as the file has it";
 
     testing::internal::CaptureStderr();
-    keepMoment(2 * kMomentFrames, kDefaultSoundFormat, momentNumbered(7));
+    EXPECT_FALSE(keepMoment(2 * kMomentFrames, kDefaultSoundFormat, momentNumbered(7)));
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("its moment at 0:02.0 is not the one this show reaches"), std::string::npos)
         << said;
-    EXPECT_EQ(momentsKept(), 1);
+    EXPECT_EQ(momentsKept(), 0);
+    EXPECT_TRUE(keepMoment(2 * kMomentFrames, kDefaultSoundFormat, momentNumbered(7)))
+        << "a run-up from the start keeps its moments again";
     ShowState state{};
     EXPECT_EQ(momentAtOrBefore(10 * kMomentFrames, kDefaultSoundFormat, state), 2 * kMomentFrames);
     EXPECT_TRUE(sameState(state, momentNumbered(7)));
