@@ -5,6 +5,7 @@
 // demo-capture --size draws it).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,7 @@ constexpr int kMaxFrameSide = 4096;
 constexpr uint32_t kCatchUpSliceMs = 50;
 
 static int wantedFrame;
+static SoundFormat frameModeSound;  // the soundtrack's format, for the saved moments
 
 // A frame reaches the screen only after it has been drawn, and the browser shows it a refresh or
 // two after that; in software rendering a frame takes a good part of a second. So the timeline
@@ -121,9 +123,15 @@ static bool showPass() {
 }
 
 // Frames before the wanted one only carry the show's state forward, as the capture tool's jobs
-// run up to their spans: every call but the mesh draws, and the clear cut to one pixel.
+// run up to their spans: every call but the mesh draws, and the clear cut to one pixel; from
+// the last saved moment before it when the kit has them, otherwise from the start in slices.
 static bool frameModePass() {
     const uint32_t start = clockMs();
+    // From a saved moment when there is one before the frame: at most a second of frames.
+    const int before = std::min(wantedFrame - 1, lastShowFrame(kFrameModeFps, frameModeSound));
+    if (framesRun() == 0 && runUpStartFor(before, kFrameModeFps, frameModeSound) > 0) {
+        seekShow(before);
+    }
     while (framesRun() < wantedFrame) {
         const bool wanted = framesRun() + 1 == wantedFrame;
         setStateOnly(!wanted);
@@ -181,6 +189,7 @@ static bool startFrameMode(const char* number) {
         return false;
     }
     wantedFrame = static_cast<int>(frame);
+    frameModeSound = sound;
     runOnAnimationFrames(frameModePass);
     return true;
 }

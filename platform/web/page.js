@@ -54,6 +54,8 @@
     const loaded = await Promise.all(names.map(async (name) => {
       const response = await fetch('data/' + name);
       if (response.ok) return [name, new Uint8Array(await response.arrayBuffer())];
+      // The run-up's saved moments only make the moves quick: the show runs without them.
+      if (name === 'moments.bin') return null;
       missing.push(`data/${name}: ${response.status} ${response.statusText}`.trim());
       return null;
     }));

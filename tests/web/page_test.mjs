@@ -309,6 +309,29 @@ describe('the deterministic mode at another size, against demo-capture --size', 
   }
 });
 
+// Frame mode runs up from the kit's saved moment before the frame (one a second); without the
+// moments file it runs from the start. The frames must be the same, byte for byte: on a moment,
+// just after one and just before one.
+describe('the deterministic mode from the saved moments, against a run from the start', () => {
+  for (const frame of [601, 602, 600]) {
+    test(`frame ${frame}`, async (t) => {
+      if (canSkip(t)) return;
+      const bare = await serve(new Set(['/data/moments.bin']));
+      const shots = [];
+      for (const url of [site.url, bare.url]) {
+        const page = await openPage(browser);
+        await page.goto(`${url}index.html?frame=${frame}`);
+        await page.waitForFunction(`document.title === 'frame ${frame}'`, { timeout: 600000 });
+        shots.push(decodePng(Buffer.from(await page.screenshot())));
+        assert.deepEqual(page.errors, []);
+        await page.close();
+      }
+      bare.close();
+      assert.ok(shots[0].rgb.equals(shots[1].rgb), `frame ${frame} differs`);
+    });
+  }
+});
+
 describe('the deterministic mode\'s errors', () => {
   test('a frame past the end of the show is refused by name', async (t) => {
     if (canSkip(t)) return;
