@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Moving the show under an X server with real key events, and demo --from:
-#   seek_test.sh from-late | pause | keys | mute | right-past-the-end | arguments  [--window | --fit]
+#   seek_test.sh from-late | pause | keys | mute | moments | right-past-the-end | arguments
+#                [--window | --fit]
 # The show's own end (2:18.9 into the music) tells where it stands: started or moved near it, it
 # ends by itself within seconds; held back by a pause or a move back, it does not.
 source "$(dirname "$0")/lib.sh"
@@ -125,6 +126,34 @@ mute)
   xdotool key q
   wait_demo 30
   [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Q"
+  ;;
+moments)
+  # The kit's saved moments are only a help: a kit without them, or with a file that is not this
+  # program's, plays and moves the same, the second with one line saying why it is passed over.
+  start_server xvfb
+  kit=$scratch/kit
+  mkdir -p "$kit/data"
+  for file in "$DEMO_BINARY_DIR"/data/*; do
+    [ "${file##*/}" = moments.bin ] || ln -s "$file" "$kit/data/"
+  done
+  for moments in none broken; do
+    [ $moments = broken ] && head -c 1000 "$DEMO_BINARY_DIR/data/moments.bin" >"$kit/data/moments.bin"
+    start_demo -C "$kit" $option --from 1:40
+    wait_line "^demo: at 1:40.0, [0-9]+ ms after the start$" 60
+    xdotool key Left
+    wait_line "^demo: at 1:3[0-9].[0-9], [0-9]+ ms after the key$" 60
+    said=$(grep -c "moments.bin" "$scratch/stderr" || true)
+    if [ $moments = none ]; then
+      [ "$said" -eq 0 ] || fail "a kit without moments.bin was said to lack it"
+    else
+      [ "$said" -eq 1 ] || fail "the broken moments.bin was said $said times, not once"
+      grep -q "data/moments.bin: its checksum does not match: cut short or changed; every move runs up from the start instead" \
+        "$scratch/stderr" || fail "no reason given for passing moments.bin over"
+    fi
+    xdotool key Escape
+    wait_demo 30
+    [ "$exit_code" -eq 0 ] || fail "exit code $exit_code after Escape ($moments)"
+  done
   ;;
 right-past-the-end)
   # A move past the end stops at the show's last moment, and the show ends by itself.
