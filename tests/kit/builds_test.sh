@@ -20,13 +20,14 @@ fail() {
 
 [ -f "$reference/obj1.sex" ] || fail "no kit in $reference to compare with (build demo-data)"
 
-# compare KIT [FILE...]: every file of the reference kit but those named, byte for byte.
+# compare KIT [FILE...]: every file of the reference kit but those named, byte for byte. The
+# run-up's saved moments beside the kit are demo-capture's, not the generator's.
 compare() {
   local kit=$1 differing=0 name
   shift
   for path in "$reference"/*; do
     name=${path##*/}
-    [[ " $* " == *" $name "* ]] && continue
+    [[ " $* moments.bin " == *" $name "* ]] && continue
     if [ ! -f "$kit/$name" ]; then
       echo "$name: not written" >&2
       differing=$((differing + 1))
