@@ -1,6 +1,7 @@
 // What the page tests share: build-web/ served on a loopback port with the MIME types a static
 // host gives, a headless chromium on SwiftShader's WebGL, and PNG pixels read back in Node.
 import fs from 'node:fs';
+import { spawn } from 'node:child_process';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
@@ -18,13 +19,20 @@ const mimeTypes = {
   '.txt': 'text/plain', '.jpg': 'image/jpeg', '.mp3': 'audio/mpeg',
 };
 
-// Serves webDir; paths in `missing` answer 404 as if the file had not been put on the host.
-export function serve(missing = new Set()) {
+// Serves webDir; paths in `missing` answer 404 as if the file had not been put on the host, and
+// those in `replaced` (path -> { type, bytes }) answer 200 with other bytes, as a host that gives
+// an error page or a damaged copy in a file's place.
+export function serve(missing = new Set(), replaced = new Map()) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     const file = path.join(webDir, path.normalize(name));
     if (missing.has(name) || !file.startsWith(webDir)) {
       response.writeHead(404).end();
+      return;
+    }
+    if (replaced.has(name)) {
+      const { type, bytes } = replaced.get(name);
+      response.writeHead(200, { 'Content-Type': type }).end(bytes);
       return;
     }
     fs.readFile(file, (error, bytes) => {
@@ -47,8 +55,9 @@ export function serve(missing = new Set()) {
 // has no GPU; without that flag chromium falls back to it with a console warning), and no
 // throttling of pages that are not in front: the tests open several at once, and a hidden
 // page's frames and timers would otherwise slow to a crawl. headed: a real window on the X
-// display `display` instead of headless.
-export async function launchChromium({ headed = false, display = null, windowSize = null } = {}) {
+// display `display` instead of headless; `env`, more of the browser's environment.
+export async function launchChromium({ headed = false, display = null, windowSize = null,
+                                       env: more = {} } = {}) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'demo-chromium-'));
   const args = [
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -58,7 +67,7 @@ export async function launchChromium({ headed = false, display = null, windowSiz
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   if (windowSize) args.push(`--window-size=${windowSize[0]},${windowSize[1]}`, '--window-position=0,0');
-  const env = display ? { ...process.env, DISPLAY: display } : process.env;
+  const env = { ...process.env, ...more, ...(display ? { DISPLAY: display } : {}) };
   // A waitForFunction is one protocol call that lasts as long as the wait, so no call may give up
   // before the longest wait a test sets (10 minutes): puppeteer's own limit (3 minutes) ended a
   // deep frame's wait on a loaded machine with a bare "Waiting failed".
@@ -72,6 +81,22 @@ export async function launchChromium({ headed = false, display = null, windowSiz
     fs.rmSync(userDataDir, { recursive: true, force: true });
   };
   return browser;
+}
+
+// Xvfb on the first free display with one screen of `size`; resolves with ":N" once it accepts
+// clients.
+export function startXvfb(size) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${size[0]}x${size[1]}x24`,
+                                  '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    let text = '';
+    server.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve({ server, display: ':' + text.trim() });
+    });
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+  });
 }
 
 // A page of a window of this size (800 x 600 unless asked) that records console errors and

@@ -2,10 +2,10 @@
 // xdotool: headless chromium has no browser-side full screen, so it cannot show what Escape does
 // there. scripts/test runs it (node --test) beside page_test.mjs.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 
-import { launchChromium, openPage, serve } from './browser.mjs';
+import { launchChromium, openPage, serve, startXvfb } from './browser.mjs';
 
 const kScreen = [1280, 720];
 let xvfb = null;
@@ -13,28 +13,13 @@ let display = null;
 let skipReason = null;
 let site = null;
 
-// Xvfb on the first free display; resolves with ":N" once it accepts clients.
-function startXvfb() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${kScreen[0]}x${kScreen[1]}x24`,
-                                  '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-    let text = '';
-    server.stdio[3].on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolve({ server, display: ':' + text.trim() });
-    });
-    server.on('error', reject);
-    server.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
-  });
-}
-
 function xdotool(...args) {
   execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
 }
 
 before(async () => {
   try {
-    ({ server: xvfb, display } = await startXvfb());
+    ({ server: xvfb, display } = await startXvfb(kScreen));
     xdotool('version');
   } catch (error) {
     skipReason = 'no Xvfb or xdotool here: ' + error.message.split('\n')[0];
