@@ -2,7 +2,8 @@
 // as runDemo starts it, its loop driven by the browser's animation frames, from the start or,
 // with --from TIME, from that moment; or, with --frame N, the virtual clock at 60 fps up to
 // frame N, which is drawn and left on the canvas (at --size WxH, the show scaled into it as
-// demo-capture --size draws it).
+// demo-capture --size draws it); or, with --check-kit, the kit's files read as the show reads
+// them, before the page offers Play.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -11,7 +12,12 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "assets/data_dir.h"
+#include "assets/jpeg.h"
+#include "assets/meshes.h"
+#include "assets/textures.h"
 #include "music/music.h"
 #include "platform/clock.h"
 #include "platform/web/page.h"
@@ -204,7 +210,37 @@ static int startFrameFor(const char* text) {
     return -1;
 }
 
+// Every picture decoded and every mesh read as the show will, so that a file the host gives but
+// the show cannot use (a damaged one, or an error page served in its place) is named before Play,
+// as a missing one is. The files the host did not give are the page's to name.
+static void checkKit() {
+    std::string faults;
+    const auto given = [](const std::string& path) { return access(path.c_str(), F_OK) == 0; };
+    for (const int slot : kDecodeOrder) {
+        const std::string path = dataPath(kSlotFiles[slot]);
+        Image image;
+        std::string error;
+        if (given(path) && !loadJpeg(path.c_str(), image, error)) faults += error + "\n";
+    }
+    for (const MeshSetFile& file : kMeshSetFiles) {
+        const std::string path = dataPath(file.name);
+        MeshSet set{};
+        std::string error;
+        if (given(path) && !loadMeshSet(path.c_str(), set, error)) faults += error + "\n";
+        freeMeshSet(set);
+    }
+    const std::string soundtrack = dataPath(kSoundtrackFile);
+    SoundFormat sound;
+    std::string soundFault;
+    if (given(soundtrack)) readSoundFormat(soundtrack.c_str(), sound, soundFault);
+    reportKitChecked(faults.c_str(), soundFault.c_str());
+}
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--check-kit") == 0) {
+        checkKit();
+        return 0;
+    }
     publishPlaybackPosition(timelinePosition);
     // The canvas takes the screen's size in full screen: the show is drawn at it, as demo --fit
     // draws it. At 800 x 600 that is the letterbox, call for call.

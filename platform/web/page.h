@@ -11,6 +11,9 @@ void runOnAnimationFrames(bool (*pass)());
 void publishPlaybackPosition(uint32_t (*position)());
 void reportFrameShown(int frame);  // the deterministic mode has drawn its frame
 void reportShowEnded();            // Escape or the end: the page offers to play again
+// The kit read through: a line for each file the show cannot use ("" when none), and the
+// soundtrack's fault apart ("" when it plays), since the show can go on without it.
+void reportKitChecked(const char* faults, const char* soundtrackFault);
 // For the bench: once the show has started, then after each of its frames with the scene it drew
 // and the music heard by then; scenes 1 .. sceneCount are counted.
 void startCountingFrames(int sceneCount);

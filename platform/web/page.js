@@ -1,7 +1,8 @@
 // The page around the show: it loads the program and every data file, shows the start screen,
 // runs the show in a fresh instance of the program on a click (browsers start sound only from
 // one), offers to play again when the show stops, and shows the program's errors.
-// Before Play is offered it checks that the host gives every file of the kit. Full screen draws
+// Before Play is offered it fetches every file of the kit, with a progress bar, and has the
+// program read each as the show will, so that a file missing or damaged is named before the click. Full screen draws
 // at the screen's device pixels, and Escape ends the show there too.
 // index.html?frame=N runs the deterministic mode at once: frame N, then the title "frame N";
 // &size=WxH draws it at that size.
@@ -44,6 +45,46 @@
     showPanel('error');
   }
 
+  // What has been fetched of the kit and the program, for the progress bar: bytes arrived and
+  // bytes announced (each response's Content-Length, once its headers are in).
+  const fetched = { arrived: 0, announced: 0 };
+  const progress = document.getElementById('progress');
+  const progressText = document.getElementById('progress-text');
+
+  function showProgress() {
+    if (fetched.announced > 0) progress.value = Math.min(1, fetched.arrived / fetched.announced);
+    const megabytes = (bytes) => (bytes / 1e6).toFixed(1);
+    progressText.textContent = `${megabytes(fetched.arrived)} of ${megabytes(fetched.announced)} MB`;
+  }
+
+  // The body of a response read as it arrives, counted into `fetched`.
+  async function readCounted(response) {
+    const length = Number(response.headers.get('Content-Length')) || 0;
+    fetched.announced += length;
+    showProgress();
+    if (!response.body) return new Uint8Array(await response.arrayBuffer());
+    const reader = response.body.getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      size += value.length;
+      fetched.arrived += value.length;
+      // A host that announced less (or nothing) moves the end on with what came.
+      if (fetched.arrived > fetched.announced) fetched.announced = fetched.arrived;
+      showProgress();
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return bytes;
+  }
+
   // data/files.txt names the files, each fetched once. One the server does not give is left out
   // of the program's file system (the deterministic mode's loaders then report it by name, as
   // natively) and named in `missing`.
@@ -53,7 +94,7 @@
     const names = (await list.text()).split('\n').filter((name) => name !== '');
     const loaded = await Promise.all(names.map(async (name) => {
       const response = await fetch('data/' + name);
-      if (response.ok) return [name, new Uint8Array(await response.arrayBuffer())];
+      if (response.ok) return [name, await readCounted(response)];
       // The run-up's saved moments only make the moves quick: the show runs without them.
       if (name === 'moments.bin') return null;
       missing.push(`data/${name}: ${response.status} ${response.statusText}`.trim());
@@ -62,13 +103,16 @@
     files = loaded.filter((file) => file !== null);
   }
 
-  // Before Play: a missing picture or mesh stops the show here, by name; a missing soundtrack
-  // (the program plays silent without one) is said, and Play silent offered.
+  const isSoundtrack = (line) => /^\/?data\/[^:]*\.mp3:/.test(line);
+
+  // Before Play: a missing picture or mesh, or one the show cannot read, stops the show here, by
+  // name; a missing or unplayable soundtrack (the program plays silent without one) is said, and
+  // Play silent offered.
   function offerPlay() {
-    const needed = missing.filter((line) => !/^data\/[^:]*\.mp3:/.test(line));
+    const needed = missing.filter((line) => !isSoundtrack(line));
     if (needed.length > 0) {
-      showError(needed.join('\n'), 'The host does not give these files of the kit; the show ' +
-                'cannot start without them.');
+      showError(needed.join('\n'), 'The host does not give these files of the kit, or gives ' +
+                'them damaged; the show cannot start without them.');
       return;
     }
     if (missing.length > 0) {
@@ -77,6 +121,8 @@
       document.getElementById('play-silent').focus();
       return;
     }
+    progress.hidden = true;
+    progressText.hidden = true;
     playButton.disabled = false;
     playButton.textContent = 'Play';
     playButton.focus();
@@ -85,21 +131,13 @@
   async function loadProgram() {
     const response = await fetch('demo.wasm');
     if (!response.ok) throw new Error('demo.wasm: ' + response.status + ' ' + response.statusText);
-    program = await WebAssembly.compile(await response.arrayBuffer());
+    program = await WebAssembly.compile(await readCounted(response));
   }
 
-  function run(args) {
-    const old = document.getElementById('canvas');
-    if (old) old.remove();
-    const canvas = document.createElement('canvas');
-    canvas.id = 'canvas';
-    canvas.width = 800;
-    canvas.height = 600;
-    screen.prepend(canvas);
-    showPanel(null);
-    showRunning = !frameMode;
-    // The running instance stays reachable from the browser's console (and the tests) as demo.
-    window.demo = createDemo({
+  // A fresh instance of the program on `canvas`, the kit in its file system; `callbacks` are the
+  // page's answers to what it reports.
+  function instantiate(canvas, args, callbacks) {
+    return createDemo({
       canvas: canvas,
       arguments: args,
       audioContext: audioContext,
@@ -113,6 +151,39 @@
       }],
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
+      ...callbacks,
+    });
+  }
+
+  // Every picture decoded and every mesh read by the program as the show will read them, in an
+  // instance of its own: what the host gave but the show cannot use joins `missing`.
+  function checkKit() {
+    if (missing.some((line) => !isSoundtrack(line))) return Promise.resolve();
+    playButton.textContent = 'Checking the pictures\u2026';
+    return new Promise((resolve, reject) => {
+      instantiate(document.createElement('canvas'), ['--check-kit'], {
+        onKitChecked(faults, soundtrackFault) {
+          missing.push(...faults.split('\n').filter((line) => line !== ''));
+          if (soundtrackFault !== '') missing.push(soundtrackFault);
+          resolve();
+        },
+        onError: (text) => reject(new Error(text)),
+      }).catch(reject);
+    });
+  }
+
+  function run(args) {
+    const old = document.getElementById('canvas');
+    if (old) old.remove();
+    const canvas = document.createElement('canvas');
+    canvas.id = 'canvas';
+    canvas.width = 800;
+    canvas.height = 600;
+    screen.prepend(canvas);
+    showPanel(null);
+    showRunning = !frameMode;
+    // The running instance stays reachable from the browser's console (and the tests) as demo.
+    window.demo = instantiate(canvas, args, {
       onError(text, detail) {
         showRunning = false;
         showError(text, detail);
@@ -222,7 +293,7 @@
     if (frameMode) {
       run(['--frame', params.get('frame')].concat(params.has('size') ? ['--size', params.get('size')] : []));
     } else {
-      offerPlay();
+      return checkKit().then(offerPlay);
     }
-  }, (error) => showError(error.message));
+  }).catch((error) => showError(error.message));
 })();

@@ -28,6 +28,8 @@ EM_JS(void, pageLeaveFullscreen, (), {
 });
 EM_JS(void, pageFrameShown, (int frame), { Module.onFrameShown(frame); });
 EM_JS(void, pageShowEnded, (), { Module.onShowEnded(); });
+EM_JS(void, pageKitChecked, (const char* faults, const char* soundtrackFault),
+      { Module.onKitChecked(UTF8ToString(faults), UTF8ToString(soundtrackFault)); });
 EM_JS(void, pageShowPause, (int paused, double seconds), { Module.onPause(paused, seconds); });
 
 // Key codes of the browser's keydown and keyup events are the Windows virtual-key codes.
@@ -204,6 +206,10 @@ void reportFrameShown(int frame) {
 
 void reportShowEnded() {
     pageShowEnded();
+}
+
+void reportKitChecked(const char* faults, const char* soundtrackFault) {
+    pageKitChecked(faults, soundtrackFault);
 }
 
 void reportPause(bool paused, double seconds) {

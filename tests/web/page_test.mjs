@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { decodePng, launchChromium, openPage, serve, sourceDir } from './browser.mjs';
+import { decodePng, launchChromium, openPage, serve, sourceDir, webDir } from './browser.mjs';
 
 let browser = null;
 let skipReason = null;
@@ -139,21 +139,37 @@ describe('the show on the page', () => {
     await page.close();
   });
 
-  // Each missing file is named before Play is offered; the soundtrack alone may be left out.
+  // Each missing file, and each the host gives but the show cannot use, is named before Play is
+  // offered; the soundtrack alone may be left out.
+  const errorPage = () => ({ type: 'text/html', bytes: Buffer.from('<html><body>Not found</body></html>\n') });
+  const damaged = (file, at) => {
+    const bytes = Buffer.from(fs.readFileSync(path.join(webDir, file)));
+    bytes.fill(0xff, at, at + 64);
+    return { type: 'application/octet-stream', bytes };
+  };
+  const truncated = (file) => {
+    const bytes = fs.readFileSync(path.join(webDir, file));
+    return { type: 'application/octet-stream', bytes: bytes.subarray(0, bytes.length >> 1) };
+  };
   const missingCases = [
     { file: '/data/obj2.sex', panel: '#error', text: /data\/obj2\.sex: 404/ },
     { file: '/data/tex3.jpg', panel: '#error', text: /data\/tex3\.jpg: 404/ },
     { file: '/data/untitled.mp3', panel: '#silent', text: /data\/untitled\.mp3: 404/ },
+    { file: '/data/tex1.jpg', as: errorPage, panel: '#error', text: /data\/tex1\.jpg: / },
+    { file: '/data/mask3.jpg', as: () => damaged('data/mask3.jpg', 600), panel: '#error',
+      text: /data\/mask3\.jpg: / },
+    { file: '/data/bla.sex', as: () => truncated('data/bla.sex'), panel: '#error', text: /data\/bla\.sex: / },
   ];
-  for (const { file, panel, text } of missingCases) {
-    test(`without ${file} the page says so before Play`, async (t) => {
+  for (const { file, as, panel, text } of missingCases) {
+    test(`${as ? 'with a damaged' : 'without'} ${file} the page says so before Play`, async (t) => {
       if (canSkip(t)) return;
-      const missingSite = await serve(new Set([file]));
+      const missingSite = as ? await serve(new Set(), new Map([[file, as()]])) : await serve(new Set([file]));
       const page = await openPage(browser);
       await page.goto(missingSite.url + 'index.html');
-      await page.waitForFunction(visible(panel), { timeout: 10000 });
+      await page.waitForFunction(visible(panel), { timeout: 30000 });
       const shown = await page.$eval(panel + ' p', (element) => element.textContent);
       assert.match(shown, text);
+      assert.equal(shown.split('\n').length, 1, `only the one file is named: ${shown}`);
       assert.equal(await page.evaluate(visible('#start')), false, 'no Play offered');
       assert.equal(await page.$('#canvas'), null, 'nothing started');
       if (panel === '#silent') {
