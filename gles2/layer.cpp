@@ -65,7 +65,6 @@ struct ResidentMesh {
 constexpr size_t kMaxResidentMeshes = 4096;
 // Corners of one resident mesh: ES 2's indices are 16 bits wide. A larger mesh is streamed.
 constexpr size_t kMaxResidentCorners = 65536;
-constexpr size_t kFirstStreamBytes = 256 * 1024;
 
 // A glBegin/glEnd batch of at least this many vertices in one colour (a mesh's wire loop) is
 // kept by its content: the same vertices sent again draw from the kept buffer. Smaller ones
@@ -102,10 +101,9 @@ struct Layer {
     ClientArray vertexArray, normalArray, texCoordArray;
     GLfloat mvp[16];  // projection times modelview, when not stale
     bool mvpStale;
-    Program programs[2];  // [0] colour alone, [1] texture times colour
-    int programInUse;     // -1 before the first draw
-    GLuint stream;        // the glBegin/glEnd vertices, appended
-    size_t streamBytes, streamUsed;
+    Program programs[2];                  // [0] colour alone, [1] texture times colour
+    int programInUse;                     // -1 before the first draw
+    GLuint stream;                        // the glBegin/glEnd vertices of the last streamed draw
     GLuint arrayBound;                    // ES's GL_ARRAY_BUFFER binding
     GLuint attributesIn;                  // the buffer the attribute pointers were set in
     bool colourArrayOn, texCoordArrayOn;  // per-vertex rather than one value for the draw
@@ -305,24 +303,16 @@ void pointAttributesAtStream() {
     setAttributeArray(kTexCoordAttribute, layer.texCoordArrayOn, true);
 }
 
-// Appends the vertices to the stream buffer; returns the first one's number there. A full buffer
-// is orphaned (ES gives it fresh storage, the draws already made keep theirs) rather than
-// written over, and grows when one draw needs more than it holds.
+// Gives the stream buffer fresh storage holding just these vertices; they start at vertex 0.
+// Appending to storage that the frame's earlier draws still read (glBufferSubData) made WebGL on
+// ANGLE and SwiftShader wait for those draws, or copy and break its render pass, at every draw:
+// about 25 ms a frame in scene 8's two dozen draws. Fresh storage (orphaning) never waits.
 GLint streamVertices(const std::vector<Vertex>& vertices) {
     const size_t bytes = vertices.size() * sizeof(Vertex);
     bindArrayBuffer(layer.stream);
-    if (layer.streamUsed + bytes > layer.streamBytes) {
-        while (layer.streamBytes < bytes) layer.streamBytes *= 2;
-        es2.bufferData(kEsArrayBuffer, static_cast<GLsizeiptr>(layer.streamBytes), nullptr,
-                       kEsStreamDraw);
-        layer.streamUsed = 0;
-    }
-    es2.bufferSubData(kEsArrayBuffer, static_cast<GLsizeiptr>(layer.streamUsed),
-                      static_cast<GLsizeiptr>(bytes), vertices.data());
+    es2.bufferData(kEsArrayBuffer, static_cast<GLsizeiptr>(bytes), vertices.data(), kEsStreamDraw);
     layer.counts.uploadBytes += bytes;
-    const GLint first = static_cast<GLint>(layer.streamUsed / sizeof(Vertex));
-    layer.streamUsed += bytes;
-    return first;
+    return 0;
 }
 
 void drawStreamed(GLenum mode, const std::vector<Vertex>& vertices) {
@@ -594,12 +584,8 @@ bool startGles2Layer(GetProcAddress getProcAddress, std::string& error) {
         return false;
     }
     layer.counts = LayerCounts{};
-    layer.streamBytes = kFirstStreamBytes;
-    layer.streamUsed = 0;
     es2.genBuffers(1, &layer.stream);
     es2.bindBuffer(kEsArrayBuffer, layer.stream);
-    es2.bufferData(kEsArrayBuffer, static_cast<GLsizeiptr>(layer.streamBytes), nullptr,
-                   kEsStreamDraw);
     layer.arrayBound = layer.stream;
     layer.attributesIn = 0;
     es2.enableVertexAttribArray(kPositionAttribute);
