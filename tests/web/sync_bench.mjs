@@ -68,15 +68,17 @@ async function startPulse() {
   return { server, address };
 }
 
+// parec's output goes straight to the probe, which times each read; stopping parec ends the
+// probe's input, and the probe its files.
 function startSoundRecording(pulse, name) {
   const raw = path.join(work, name + '.raw'), stamps = path.join(work, name + '.stamps');
-  const recorder = spawn('sh', ['-c',
-    `exec parec -d bench.monitor --latency-msec=10 --raw --format=s16le --rate=${kRate} ` +
-    `--channels=2 | exec "${probe}" record-sound "${raw}" "${stamps}"`],
-  { env: { ...process.env, PULSE_SERVER: pulse.address }, stdio: 'ignore', detached: true });
+  const parec = spawn('parec', ['-d', 'bench.monitor', '--latency-msec=10', '--raw', '--format=s16le',
+                                `--rate=${kRate}`, '--channels=2'],
+  { env: { ...process.env, PULSE_SERVER: pulse.address }, stdio: ['ignore', 'pipe', 'inherit'] });
+  const recorder = spawn(probe, ['record-sound', raw, stamps], { stdio: [parec.stdout, 'ignore', 'inherit'] });
   return { raw, stamps, stop: async () => {
-    process.kill(-recorder.pid, 'SIGTERM');
-    await exited(recorder);
+    parec.kill('SIGTERM');
+    await Promise.all([exited(parec), exited(recorder)]);
   } };
 }
 
@@ -201,7 +203,7 @@ function sampleClock(stampsFile) {
   const reads = fs.readFileSync(stampsFile, 'utf8').trim().split('\n').map((line) => {
     const [ns, bytes] = line.split(' ').map(Number);
     return [ns / 1e9, bytes / kFrameBytes];
-  });
+  }).filter(([t, frames]) => Number.isFinite(t) && Number.isFinite(frames));  // a line cut short
   const originOver = (list) => Math.min(...list.map(([t, frames]) => t - frames / kRate));
   const span = Math.min(reads.length, 6000);
   const head = originOver(reads.slice(0, span)), tail = originOver(reads.slice(-span));
@@ -245,7 +247,7 @@ function heardLags(recording, music, changes, firstSound) {
     const length = Math.floor(kTemplateSeconds * kRate / kDecimate);
     const template = musicCoarse.subarray(Math.floor(at / kDecimate), Math.floor(at / kDecimate) + length);
     const energy = energyOf(template);
-    const from = Math.floor((lag - 0.25 * kRate) / kDecimate), to = Math.floor((lag + 3 * kRate) / kDecimate);
+    const from = Math.floor((lag - 0.25 * kRate) / kDecimate), to = Math.floor((lag + 20 * kRate) / kDecimate);
     const scores = [];
     let best = -1;
     for (let l = from; l <= to; ++l) {
@@ -257,7 +259,7 @@ function heardLags(recording, music, changes, firstSound) {
       lags.push(null);
       continue;
     }
-    const coarse = from + scores.findIndex((s) => s >= 0.95 * best);
+    const coarse = from + scores.findIndex((s) => s >= 0.9 * best);
     const fine = music.subarray(at, at + Math.floor(kTemplateSeconds * kRate));
     const fineEnergy = energyOf(fine);
     let bestLag = coarse * kDecimate, bestScore = -2;
@@ -353,7 +355,11 @@ function analyse(name, run, music, changes, nativeByChange) {
     }
     const heard = clock(Math.floor(change.position / kFrameBytes) + lags[i].lag);
     const near = screen.filter((f) => f.t > heard - 1.5 && f.t < heard + 1.5);
-    const first = near.findIndex((f) => nearestIsNew(f.grey, nativeByChange[i]));
+    const labels = near.map((f) => nearestIsNew(f.grey, nativeByChange[i]));
+    if (process.env.SYNC_BENCH_DEBUG) {
+      console.log(name, i, heard.toFixed(3), near.length, labels.map((l) => (l ? 'N' : 'o')).join(''));
+    }
+    const first = labels.indexOf(true);
     if (first < 0) {
       cuts.push(null);
       frameTimes.push(null);
