@@ -149,7 +149,13 @@ static bool openSoundtrack(const char* path, std::string& error) {
     }
     int rate = 0, channels = 0;
     if (!openDecoder(rate, channels, error)) return false;
-    return setAudioSource(rate, channels, fillFromSoundtrack, error);
+    // One pass of the file, for an output that decodes ahead (the page's). The scan reads the
+    // frames' headers from the bytes in memory and leaves the decoder where it was.
+    if (mpg123_length(decoder) <= 0) mpg123_scan(decoder);
+    const off_t length = mpg123_length(decoder);
+    const uint32_t loopBytes =
+        length > 0 ? static_cast<uint32_t>(length) * sampleFrameBytesOf(streamFormat) : 0;
+    return setAudioSource(rate, channels, loopBytes, fillFromSoundtrack, error);
 }
 
 static void freeSoundtrack() {

@@ -1,6 +1,6 @@
 // platform/audio.h: the one sound output over SDL: the default device, 16-bit stereo, fed by a fill
-// routine on SDL's audio thread (on the web page, Web Audio and the page's own thread). Open, feed,
-// start and close from the main thread.
+// routine on SDL's audio thread (on the web page, Web Audio: one pass decoded whole on the page's
+// own thread). Open, feed, start and close from the main thread.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +18,13 @@ bool openAudioOutput(int rate, bool& silent, std::string& reason);
 // openAudioOutput's reason says what matters. openAudioOutput calls it.
 void quietSoundLibrary();
 // Feeds the output from `fill` at the source's own rate and channel count; converted for the device
-// when they differ. False, with SDL's reason, when no conversion exists.
-bool setAudioSource(int rate, int channels, AudioFill fill, std::string& error);
+// when they differ. False, with SDL's reason, when no conversion exists. The source repeats every
+// `loopBytes` bytes (0: not known); an output that decodes a whole pass ahead (the page's) uses it.
+bool setAudioSource(int rate, int channels, uint32_t loopBytes, AudioFill fill, std::string& error);
 void startAudioOutput();
 // Of the `fedBytes` bytes the fill routine has written since playback began, those the listener
-// has heard. SDL cannot tell, so it answers fedBytes; a browser knows its output's latency.
+// has heard. SDL cannot tell, so it answers fedBytes; the page's output, whose fill ran a whole
+// pass ahead, counts by its audio clock alone.
 uint32_t heardAudioBytes(uint32_t fedBytes);
 // Between the two the fill routine does not run, so its source may be moved; nothing is heard
 // missing, since the device plays what it was handed. Safe when nothing is open.

@@ -100,7 +100,7 @@ bool openAudioOutput(int rate, bool& silent, std::string& reason) {
     return true;
 }
 
-bool setAudioSource(int rate, int channels, AudioFill fill, std::string& error) {
+bool setAudioSource(int rate, int channels, uint32_t, AudioFill fill, std::string& error) {
     if (output.device == 0) {
         error = "no audio output is open";
         return false;

@@ -1,22 +1,27 @@
 // The sound output of platform/audio.h in a web page, over Web Audio. The page has one thread, so
-// the fill routine runs on it too: a timer asks for PCM in chunks a little ahead of what is heard,
-// and each chunk is scheduled right after the one before it. What is heard is read from the
-// AudioContext's output timestamp, against the table of scheduled chunks.
+// nothing may stand between the decoder and the speaker that a busy main thread could hold up:
+// once start-up has returned to the browser, one pass of the source is decoded whole into one
+// AudioBuffer, which a single looping source node plays; a move starts a fresh node on the same
+// buffer at the new place. What is heard is read from the AudioContext's output timestamp, against
+// the moment that node started.
 #include "platform/audio.h"
 
 #include <emscripten.h>
 
 #include <vector>
 
-constexpr int kChunkFrames = 4096;  // 93 ms at 44,100 Hz
+// Decoded and handed to the buffer in pieces this long, so the wasm heap holds one piece only.
+constexpr int kPieceFrames = 1 << 16;  // 1.5 s at 44,100 Hz
+// A source of no known length is decoded this far and played once (the show is shorter).
+constexpr uint32_t kUnknownLoopSeconds = 180;
 
 static struct AudioOutput {
     bool open;
     bool started;
     int rate;
     int channels;
+    uint32_t loopBytes;  // one pass of the source, in its own bytes
     AudioFill fill;
-    std::vector<uint8_t> chunk;
 } output;
 
 // The page gives the context it made on the viewer's click (browsers start sound only from
@@ -29,54 +34,53 @@ EM_JS(int, webAudioOpen, (), {
             return 0;
         }
     }
-    Module.webAudio =
-        {ctx : Module.audioContext, chunks : [], nodes : [], end : 0, fed : 0, base : 0};
+    // buffer: the decoded pass; node: the source playing it, started at context time `start`
+    // from the bytes counted as `base`; until then what is heard stands at `base`.
+    Module.webAudio = {ctx : Module.audioContext, buffer : null, node : null, start : 0, base : 0};
     return 1;
 });
 
+// After start-up has returned to the browser (so that playback has begun and the fill carries the
+// music), the pass is decoded.
 EM_JS(void, webAudioStart, (), {
     const audio = Module.webAudio;
-    audio.timer = setInterval(
-        function() { Module._pumpWebAudio(); }, 40);
+    audio.timer = setTimeout(
+        function() { Module._decodeWebAudioPass(); }, 0);
 });
 
-// Schedules frames of 16-bit PCM right after the last chunk, or a little ahead of now after a gap.
-EM_JS(void, webAudioQueue, (const void* pcm, int frames, int channels, int rate), {
-    const audio = Module.webAudio;
-    const ctx = audio.ctx;
-    const buffer = ctx.createBuffer(channels, frames, rate);
+EM_JS(void, webAudioMakeBuffer, (int frames, int channels, int rate), {
+    Module.webAudio.buffer =
+        new AudioBuffer({length : frames, numberOfChannels : channels, sampleRate : rate});
+});
+
+// 16-bit PCM, interleaved, into the buffer from sample frame `at` on.
+EM_JS(void, webAudioStore, (const void* pcm, int frames, int channels, int at), {
+    const buffer = Module.webAudio.buffer;
     const samples = HEAP16.subarray(pcm >> 1, (pcm >> 1) + frames * channels);
     for (let c = 0; c < channels; ++c) {
-        const data = buffer.getChannelData(c);
+        const data = buffer.getChannelData(c).subarray(at, at + frames);
         for (let i = 0; i < frames; ++i) data[i] = samples[i * channels + c] / 32768;
-    }
-    const node = ctx.createBufferSource();
-    node.buffer = buffer;
-    node.connect(ctx.destination);
-    const start = Math.max(audio.end, ctx.currentTime + 0.02);
-    node.start(start);
-    audio.nodes.push(node);
-    node.onended = function() {
-        audio.nodes.splice(audio.nodes.indexOf(node), 1);
-    };
-    audio.chunks.push({
-        start : start,
-        bytes : audio.fed,
-        frames : frames,
-        rate : rate,
-        frameBytes : channels * 2
-    });
-    audio.fed += frames * channels * 2;
-    audio.end = start + frames / rate;
-    // What was heard more than a few seconds ago is never asked about again.
-    while (audio.chunks.length > 2 && audio.chunks[1].start + 5 < ctx.currentTime) {
-        audio.chunks.shift();
     }
 });
 
-EM_JS(int, webAudioWantsMore, (), {
+// Plays the buffer from `bytes` (counted on across the loop; the buffer's place is modulo its
+// length) a little ahead of now, or as soon as a suspended context (a pause) resumes.
+EM_JS(void, webAudioPlayFrom, (double bytes, int frameBytes, int loop), {
     const audio = Module.webAudio;
-    return audio.end - audio.ctx.currentTime < 0.5 ? 1 : 0;
+    if (audio.node) audio.node.stop();
+    audio.node = null;
+    audio.base = bytes;
+    if (!audio.buffer) return;
+    const ctx = audio.ctx;
+    const node = ctx.createBufferSource();
+    node.buffer = audio.buffer;
+    node.loop = loop != 0;
+    node.connect(ctx.destination);
+    const frames = Math.floor(bytes / frameBytes);
+    const offset = (loop ? frames % audio.buffer.length : frames) / audio.buffer.sampleRate;
+    audio.start = ctx.currentTime + 0.02;
+    if (offset < audio.buffer.duration) node.start(audio.start, offset);
+    audio.node = node;
 });
 
 // The context time of the sample the listener hears now. getOutputTimestamp pairs the context time
@@ -99,16 +103,12 @@ EM_JS(double, webAudioHeardTime, (), {
     return heard;
 });
 
-// Bytes of the queued PCM that have reached the listener, modulo 2^32.
-EM_JS(uint32_t, webAudioHeardBytes, (double heard), {
+// Bytes heard, modulo 2^32: the node's start's count and what it has played since.
+EM_JS(uint32_t, webAudioHeardBytes, (double heard, int rate, int frameBytes), {
     const audio = Module.webAudio;
-    let bytes = audio.base;  // until the first chunk since the start or a drop is heard
-    for (let i = audio.chunks.length - 1; i >= 0; --i) {
-        const chunk = audio.chunks[i];
-        if (chunk.start > heard) continue;
-        const frames = Math.min(chunk.frames, Math.floor((heard - chunk.start) * chunk.rate));
-        bytes = chunk.bytes + frames * chunk.frameBytes;
-        break;
+    let bytes = audio.base;
+    if (audio.node && heard > audio.start) {
+        bytes += Math.floor((heard - audio.start) * rate) * frameBytes;
     }
     return bytes % 4294967296;
 });
@@ -116,36 +116,36 @@ EM_JS(uint32_t, webAudioHeardBytes, (double heard), {
 EM_JS(void, webAudioClose, (), {
     const audio = Module.webAudio;
     if (!audio) return;
-    clearInterval(audio.timer);
-    for (const node of audio.nodes.slice()) node.stop();
+    clearTimeout(audio.timer);
+    if (audio.node) audio.node.stop();
     Module.webAudio = null;
 });
 
-// Stops what is scheduled; the next chunk starts a little ahead of now and counts from fedBytes.
-EM_JS(void, webAudioDrop, (uint32_t fedBytes), {
-    const audio = Module.webAudio;
-    for (const node of audio.nodes.slice()) node.stop();
-    audio.nodes = [];
-    audio.chunks = [];
-    audio.fed = fedBytes;
-    audio.base = fedBytes;
-    audio.end = 0;
-});
-
-// A suspended context's clock stands still, so what is heard does too, and no chunk is wanted.
+// A suspended context's clock stands still, so what is heard does too.
 EM_JS(void, webAudioPause, (int paused), {
     const ctx = Module.webAudio.ctx;
     (paused ? ctx.suspend() : ctx.resume()).catch(function(){});
 });
 
-extern "C" EMSCRIPTEN_KEEPALIVE void pumpWebAudio() {
+static int frameBytes() {
+    return output.channels * 2;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void decodeWebAudioPass() {
     if (!output.started || !output.fill) return;
-    const int bytes = kChunkFrames * output.channels * 2;
-    output.chunk.resize(static_cast<size_t>(bytes));
-    while (webAudioWantsMore()) {
-        output.fill(output.chunk.data(), bytes);
-        webAudioQueue(output.chunk.data(), kChunkFrames, output.channels, output.rate);
+    const bool looped = output.loopBytes > 0;
+    const uint32_t passBytes =
+        looped ? output.loopBytes
+               : kUnknownLoopSeconds * static_cast<uint32_t>(output.rate) * frameBytes();
+    const int frames = static_cast<int>(passBytes / frameBytes());
+    webAudioMakeBuffer(frames, output.channels, output.rate);
+    std::vector<uint8_t> piece(static_cast<size_t>(kPieceFrames * frameBytes()));
+    for (int at = 0; at < frames; at += kPieceFrames) {
+        const int count = frames - at < kPieceFrames ? frames - at : kPieceFrames;
+        output.fill(piece.data(), count * frameBytes());
+        webAudioStore(piece.data(), count, output.channels, at);
     }
+    webAudioPlayFrom(0, frameBytes(), looped ? 1 : 0);
 }
 
 bool openAudioOutput(int rate, bool& silent, std::string& reason) {
@@ -161,19 +161,20 @@ bool openAudioOutput(int rate, bool& silent, std::string& reason) {
 }
 
 // Web Audio takes any rate and channel count; the context resamples for the device.
-bool setAudioSource(int rate, int channels, AudioFill fill, std::string& error) {
+bool setAudioSource(int rate, int channels, uint32_t loopBytes, AudioFill fill,
+                    std::string& error) {
     if (!output.open) {
         error = "no audio output is open";
         return false;
     }
     output.rate = rate;
     output.channels = channels;
+    output.loopBytes =
+        loopBytes / static_cast<uint32_t>(channels * 2) * static_cast<uint32_t>(channels * 2);
     output.fill = fill;
     return true;
 }
 
-// The first chunk is asked for from the timer, after start-up has returned to the browser, so
-// playback has started by then and every chunk carries the music.
 void startAudioOutput() {
     if (!output.open || output.started) return;
     output.started = true;
@@ -185,12 +186,16 @@ void closeAudioOutput() {
     output = AudioOutput{};
 }
 
-// The page has one thread: the fill routine runs only from the timer, never during a call.
+// The page has one thread: the fill routine runs only when the pass is decoded, never during a
+// call.
 void lockAudioOutput() {}
 void unlockAudioOutput() {}
 
+// The buffer holds the whole pass, so a move only plays it from another place.
 void dropQueuedAudio(uint32_t fedBytes) {
-    if (output.open) webAudioDrop(fedBytes);
+    if (output.open && output.channels > 0) {
+        webAudioPlayFrom(fedBytes, frameBytes(), output.loopBytes > 0 ? 1 : 0);
+    }
 }
 
 void pauseAudioOutput(bool paused) {
@@ -201,9 +206,8 @@ const char* audioDriverName() {
     return output.open ? "webaudio" : "";
 }
 
-uint32_t heardAudioBytes(uint32_t fedBytes) {
-    if (!output.started) return 0;
-    const uint32_t heard = webAudioHeardBytes(webAudioHeardTime());
-    // Both count the same chunks from the same start; the fill's count never trails.
-    return heard < fedBytes ? heard : fedBytes;
+// Counted from the audio clock alone: the fill ran ahead by the whole pass.
+uint32_t heardAudioBytes(uint32_t) {
+    if (!output.started || output.channels == 0) return 0;
+    return webAudioHeardBytes(webAudioHeardTime(), output.rate, frameBytes());
 }
