@@ -112,6 +112,25 @@ export async function openPage(browser, size = [800, 600]) {
   return page;
 }
 
+// Holds the page's only thread in a busy loop for `ms` in one task, as a slow frame or a busy
+// script does, and returns how far the music heard moved meanwhile (the show's position) against
+// the audio context's own clock (its output timestamp moved on to now), in seconds.
+export function holdPageThread(page, ms) {
+  return page.evaluate(async (ms) => {
+    const program = await window.demo;
+    const context = program.webAudio.ctx;
+    const clock = () => {
+      const stamp = context.getOutputTimestamp();
+      return stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+    };
+    const position = () => program._pagePlaybackPosition() / 176400;
+    const before = [position(), clock()];
+    const until = performance.now() + ms;
+    while (performance.now() < until) { /* held */ }
+    return { heard: position() - before[0], clock: clock() - before[1] };
+  }, ms);
+}
+
 function paeth(a, b, c) {
   const p = a + b - c;
   const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 
-import { launchChromium, openPage, serve, startXvfb } from './browser.mjs';
+import { holdPageThread, launchChromium, openPage, serve, startXvfb } from './browser.mjs';
 
 const kScreen = [1280, 720];
 let xvfb = null;
@@ -90,4 +90,55 @@ describe('full screen in a headed chromium', () => {
       }
     });
   }
+});
+
+describe('the page in a headed chromium, with its real compositing', () => {
+  test('a damaged picture is named before Play', async (t) => {
+    if (skipReason) {
+      t.skip(skipReason);
+      return;
+    }
+    const errorPage = { type: 'text/html', bytes: Buffer.from('<html><body>Not found</body></html>\n') };
+    const damagedSite = await serve(new Set(), new Map([['/data/tex5.jpg', errorPage]]));
+    const browser = await launchChromium({ headed: true, display, windowSize: kScreen });
+    try {
+      const page = await openPage(browser, null);
+      await page.goto(damagedSite.url + 'index.html');
+      await page.waitForFunction(visible('#error'), { timeout: 30000 });
+      assert.match(await page.$eval('#error-text', (e) => e.textContent), /^\/?data\/tex5\.jpg: /);
+      assert.equal(await page.$('#canvas'), null, 'nothing started');
+    } finally {
+      await browser.close();
+      damagedSite.close();
+    }
+  });
+
+  test('in full screen, the music runs on with the audio clock through a 2 s stall of the ' +
+       'page\'s thread', async (t) => {
+    if (skipReason) {
+      t.skip(skipReason);
+      return;
+    }
+    const browser = await launchChromium({ headed: true, display, windowSize: kScreen });
+    try {
+      const page = await openPage(browser, null);
+      await page.goto(site.url + 'index.html');
+      await page.waitForFunction(() => !document.getElementById('play').disabled, { timeout: 30000 });
+      await page.click('#play');
+      await page.waitForFunction(position, { timeout: 20000 });
+      xdotool('mousemove', String(kScreen[0] / 2), String(kScreen[1] / 2));
+      xdotool('key', 'f');
+      await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 10000 });
+      const held = await holdPageThread(page, 2000);
+      assert.ok(Math.abs(held.heard - held.clock) < 0.01 && held.clock > 1.9,
+                `through a 2 s stall the music moved ${held.heard.toFixed(3)} s, the audio clock ` +
+                `${held.clock.toFixed(3)} s`);
+      const then = await page.evaluate(position);
+      await page.waitForFunction((p) => window.demo.then((m) => m._pagePlaybackPosition() > p),
+                                 { timeout: 10000 }, then);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
 });

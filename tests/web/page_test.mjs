@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { decodePng, launchChromium, openPage, serve, sourceDir, webDir } from './browser.mjs';
+import { decodePng, holdPageThread, launchChromium, openPage, serve, sourceDir, webDir } from './browser.mjs';
 
 let browser = null;
 let skipReason = null;
@@ -95,7 +95,7 @@ const readClocks = async () => {
 
 describe('the show on the page', () => {
   test('loads with no console error, shows the start screen, starts on a click, plays the ' +
-       'music by what is heard, stops on Escape and plays again', async (t) => {
+       'music by what is heard through a stall, stops on Escape and plays again', async (t) => {
     if (canSkip(t)) return;
     const page = await openPage(browser);
     await watchAudio(page);
@@ -125,6 +125,12 @@ describe('the show on the page', () => {
       await new Promise((resolve) => setTimeout(resolve, 300));
     }
     assert.ok((await canvasBrightness(page)) > 3, 'the show draws');
+    // A thread held for 2 s starves no queue: the music heard runs on with the audio clock, and
+    // the show after it.
+    const held = await holdPageThread(page, 2000);
+    assert.ok(Math.abs(held.heard - held.clock) < 0.01 && held.clock > 1.9,
+              `through a 2 s stall the music moved ${held.heard.toFixed(3)} s, the audio clock ` +
+              `${held.clock.toFixed(3)} s`);
     assert.equal(await page.evaluate(visible('#ended')), false);
     await page.keyboard.press('Escape');
     await page.waitForFunction(visible('#ended'), { timeout: 5000 });
