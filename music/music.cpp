@@ -149,12 +149,13 @@ static bool openSoundtrack(const char* path, std::string& error) {
     }
     int rate = 0, channels = 0;
     if (!openDecoder(rate, channels, error)) return false;
-    // One pass of the file, for an output that decodes ahead (the page's). The scan reads the
-    // frames' headers from the bytes in memory and leaves the decoder where it was.
-    if (mpg123_length(decoder) <= 0) mpg123_scan(decoder);
-    const off_t length = mpg123_length(decoder);
+    // One pass of the file: its length for startMusic, and for an output that decodes a whole
+    // pass ahead (the page's). The audio thread has not started: the decoder is still ours. The
+    // scan reads the frames' headers in memory and goes back to where it was.
+    mpg123_scan(music.decoder);
+    const off_t length = mpg123_length(music.decoder);
     const uint32_t loopBytes =
-        length > 0 ? static_cast<uint32_t>(length) * sampleFrameBytesOf(streamFormat) : 0;
+        length > 0 ? static_cast<uint32_t>(length) * sampleFrameBytesOf(music.streamFormat) : 0;
     return setAudioSource(rate, channels, loopBytes, fillFromSoundtrack, error);
 }
 
@@ -194,9 +195,7 @@ void startMusic() {
     if (openSoundtrack(path.c_str(), error)) {
         musicStream = kStreamHandle;
         music.positionByClock = silent;
-        // The audio thread has not started: the decoder is still ours. The scan reads the frames'
-        // headers in memory and goes back to where it was.
-        if (mpg123_scan(music.decoder) == MPG123_OK && mpg123_length(music.decoder) > 0) {
+        if (mpg123_length(music.decoder) > 0) {
             music.streamSeconds =
                 static_cast<double>(mpg123_length(music.decoder)) / music.streamFormat.rate;
         }
@@ -274,6 +273,7 @@ double soundtrackSeconds() {
 
 void muteMusic(bool mute) {
     music.muted.store(mute, std::memory_order_relaxed);
+    muteAudioOutput(mute);
 }
 
 SoundFormat musicSoundFormat() {

@@ -35,6 +35,9 @@ void unlockAudioOutput();
 void dropQueuedAudio(uint32_t fedBytes);
 // The device takes no samples and the fill routine is not called, or both go on.
 void pauseAudioOutput(bool paused);
+// Silent or heard again, for an output whose fill ran ahead (the page's); SDL's plays the silence
+// the fill routine gives while muted.
+void muteAudioOutput(bool muted);
 void closeAudioOutput();  // stops the audio thread and closes; safe when nothing is open
 const char*
 audioDriverName();  // the SDL driver in use ("pulseaudio", "dummy", ...); "" when closed

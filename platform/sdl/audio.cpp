@@ -141,6 +141,9 @@ void dropQueuedAudio(uint32_t) {
     if (output.converter) SDL_AudioStreamClear(output.converter);
 }
 
+// The fill routine hands the device silence while muted.
+void muteAudioOutput(bool) {}
+
 void pauseAudioOutput(bool paused) {
     if (output.device != 0) SDL_PauseAudioDevice(output.device, paused ? 1 : 0);
 }

@@ -29,14 +29,17 @@ static struct AudioOutput {
 EM_JS(int, webAudioOpen, (), {
     if (!Module.audioContext) {
         try {
-            Module.audioContext = new AudioContext();
+            Module.audioContext = new AudioContext({latencyHint : "playback"});
         } catch (error) {
             return 0;
         }
     }
     // buffer: the decoded pass; node: the source playing it, started at context time `start`
     // from the bytes counted as `base`; until then what is heard stands at `base`.
-    Module.webAudio = {ctx : Module.audioContext, buffer : null, node : null, start : 0, base : 0};
+    const ctx = Module.audioContext;
+    const gain = ctx.createGain();  // 0 while muted
+    gain.connect(ctx.destination);
+    Module.webAudio = {ctx : ctx, gain : gain, buffer : null, node : null, start : 0, base : 0};
     return 1;
 });
 
@@ -75,7 +78,7 @@ EM_JS(void, webAudioPlayFrom, (double bytes, int frameBytes, int loop), {
     const node = ctx.createBufferSource();
     node.buffer = audio.buffer;
     node.loop = loop != 0;
-    node.connect(ctx.destination);
+    node.connect(audio.gain);
     const frames = Math.floor(bytes / frameBytes);
     const offset = (loop ? frames % audio.buffer.length : frames) / audio.buffer.sampleRate;
     audio.start = ctx.currentTime + 0.02;
@@ -118,6 +121,7 @@ EM_JS(void, webAudioClose, (), {
     if (!audio) return;
     clearTimeout(audio.timer);
     if (audio.node) audio.node.stop();
+    audio.gain.disconnect();
     Module.webAudio = null;
 });
 
@@ -126,6 +130,8 @@ EM_JS(void, webAudioPause, (int paused), {
     const ctx = Module.webAudio.ctx;
     (paused ? ctx.suspend() : ctx.resume()).catch(function(){});
 });
+
+EM_JS(void, webAudioMute, (int muted), { Module.webAudio.gain.gain.value = muted ? 0 : 1; });
 
 static int frameBytes() {
     return output.channels * 2;
@@ -200,6 +206,10 @@ void dropQueuedAudio(uint32_t fedBytes) {
 
 void pauseAudioOutput(bool paused) {
     if (output.open) webAudioPause(paused ? 1 : 0);
+}
+
+void muteAudioOutput(bool muted) {
+    if (output.open) webAudioMute(muted ? 1 : 0);
 }
 
 const char* audioDriverName() {

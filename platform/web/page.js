@@ -206,8 +206,11 @@
   }
 
   function play() {
-    // Made and resumed inside the click, or the browser keeps it silent and its clock still.
-    if (!audioContext) audioContext = new AudioContext();
+    // Made and resumed inside the click, or the browser keeps it silent and its clock still. For
+    // playback, not interaction: the browser's audio thread then keeps a longer buffer, which a
+    // loaded machine empties less often, and what is heard is read from the output timestamp,
+    // latency and all.
+    if (!audioContext) audioContext = new AudioContext({ latencyHint: 'playback' });
     audioContext.resume();
     const t = startTime();
     // ?lead=0: the timeline reads what has been heard, without the lead of a frame being shown
