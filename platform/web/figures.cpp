@@ -21,6 +21,7 @@ uint32_t lastHeard;
 struct SceneChange {
     int scene;
     double msPastRow;
+    double handedMs;  // performance.now() when the frame pass that drew it returned
 };
 std::vector<SceneChange> changes;
 
@@ -34,7 +35,7 @@ void startCountingFrames(int sceneCount) {
 }
 
 void countSceneChange(int scene, double msPastRow) {
-    changes.push_back({scene, msPastRow});
+    changes.push_back({scene, msPastRow, emscripten_get_now()});
 }
 
 void countShownFrame(int scene, uint32_t heardBytes) {
@@ -65,10 +66,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE double pageSceneFigure(int scene, int which) {
 }
 
 // pageChangeFigure(-1, 0) is the count of scene changes seen; (i, 0) the scene change i brought
-// in, (i, 1) its ms as countSceneChange was told.
+// in, (i, 1) its ms as countSceneChange was told, (i, 2) when it was handed to the browser, in
+// ms of performance.now().
 extern "C" EMSCRIPTEN_KEEPALIVE double pageChangeFigure(int change, int which) {
     if (change < 0) return static_cast<double>(changes.size());
     if (static_cast<size_t>(change) >= changes.size()) return 0.0;
     const SceneChange& c = changes[static_cast<size_t>(change)];
-    return which == 0 ? c.scene : c.msPastRow;
+    const double values[] = {static_cast<double>(c.scene), c.msPastRow, c.handedMs};
+    return which >= 0 && which <= 2 ? values[which] : 0.0;
 }

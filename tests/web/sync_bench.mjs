@@ -93,6 +93,34 @@ function startScreenRecording(display, [x, y], name) {
   } };
 }
 
+// The page's own account of each scene change (when its first frame was handed to the browser)
+// and of its animation frames, on CLOCK_MONOTONIC: performance.now() counts the same ticks from
+// the page's origin, found from the round trip that took least.
+async function pageTiming(page) {
+  let offset = 0, best = Infinity;
+  for (let i = 0; i < 50; ++i) {
+    const before = process.hrtime.bigint();
+    const now = await page.evaluate(() => performance.now());
+    const after = process.hrtime.bigint();
+    const trip = Number(after - before) / 1e6;
+    if (trip < best) {
+      best = trip;
+      offset = (Number(before) / 1e6 + trip / 2) - now;
+    }
+  }
+  const { changes, frameStarts } = await page.evaluate(async () => {
+    const program = await window.demo;
+    const list = [];
+    for (let i = 0; i < program._pageChangeFigure(-1, 0); ++i) {
+      list.push({ scene: program._pageChangeFigure(i, 0), handedMs: program._pageChangeFigure(i, 2) });
+    }
+    return { changes: list, frameStarts: window.frameStarts };
+  });
+  const mono = (ms) => (ms + offset) / 1000;
+  return { tripMs: best, changes: changes.map((c) => ({ scene: c.scene, handed: mono(c.handedMs) })),
+           frameStarts: frameStarts.map(mono) };
+}
+
 async function playPage(display, pulse) {
   const site = await serve();
   const browser = await launchChromium({ headed: true, display, windowSize: kScreen,
@@ -101,6 +129,15 @@ async function playPage(display, pulse) {
   let screen = null;
   try {
     const page = await openPage(browser, null);
+    // When each animation frame began, in ms of performance.now().
+    await page.evaluateOnNewDocument(() => {
+      window.frameStarts = [];
+      const request = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) => request((time) => {
+        window.frameStarts.push(performance.now());
+        callback(time);
+      });
+    });
     await page.goto(site.url + 'index.html');
     await page.waitForFunction(() => !document.getElementById('play').disabled, { timeout: 120000 });
     // Where the canvas lies on the screen: Xvfb has no window manager, so the window's own
@@ -126,6 +163,7 @@ async function playPage(display, pulse) {
       console.log(`page_stalled_at_s: ${stallAt}`);
     }
     while (!(await ended())) await sleep(500);
+    fs.writeFileSync(path.join(work, 'page.timing.json'), JSON.stringify(await pageTiming(page)));
     console.log(`page_show_s: ${((Date.now() - started) / 1000).toFixed(1)}`);
   } finally {
     if (screen) await screen.stop();
@@ -346,7 +384,7 @@ function analyse(name, run, music, changes, nativeByChange) {
   console.log(`${name}_silence_runs: ${quiet.runs}`);
   const screen = readScreen(run.screen.file);
   const lags = heardLags(recording, music, changes, quiet.first);
-  const cuts = [], frameTimes = [];
+  const cuts = [], frameTimes = [], seenAt = [];
   changes.forEach((change, i) => {
     if (!lags[i]) {
       cuts.push(null);
@@ -366,13 +404,34 @@ function analyse(name, run, music, changes, nativeByChange) {
       return;
     }
     cuts.push((near[first].t - heard) * 1000);
+    seenAt[i] = near[first].t;
     // The new scene's frame time: the median interval between its first screen frames.
     const after = near.slice(first, first + 6).map((f) => f.t);
     const gaps = after.slice(1).map((t, k) => (t - after[k]) * 1000);
     frameTimes.push(gaps.length ? median(gaps) : null);
   });
   const found = cuts.filter((c) => c !== null);
-  const show = (list) => list.map((v) => (v === null ? '-' : v.toFixed(0))).join(' ');
+  const show = (list) => list.map((v) => (v === null || v === undefined ? '-' : v.toFixed(0))).join(' ');
+  const timingFile = path.join(work, name + '.timing.json');
+  if (fs.existsSync(timingFile)) {
+    // From the frame pass's return to the screen, and the animation frames' length around then.
+    const timing = JSON.parse(fs.readFileSync(timingFile, 'utf8'));
+    const handedToSeen = changes.map((change, i) => {
+      const c = timing.changes[i];
+      return c && c.scene === change.scene && seenAt[i] !== undefined ? (seenAt[i] - c.handed) * 1000 : null;
+    });
+    const intervals = changes.map((change, i) => {
+      const c = timing.changes[i];
+      if (!c) return null;
+      const starts = timing.frameStarts;
+      const k = starts.findIndex((t) => t > c.handed);
+      if (k < 4 || k >= starts.length) return null;
+      return median(starts.slice(k - 4, k + 1).slice(1).map((t, j) => (t - starts[k - 4 + j]) * 1000));
+    });
+    console.log(`${name}_clock_trip_ms: ${timing.tripMs.toFixed(2)}`);
+    console.log(`${name}_handed_to_seen_ms_each: ${show(handedToSeen)}`);
+    console.log(`${name}_frame_interval_ms_each: ${show(intervals)}`);
+  }
   console.log(`${name}_cut_scenes: ${changes.map((c) => c.scene).join(' ')}`);
   console.log(`${name}_cut_ms_each: ${show(cuts)}`);
   console.log(`${name}_cut_frame_ms_each: ${show(frameTimes)}`);
