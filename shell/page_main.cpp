@@ -39,14 +39,16 @@ constexpr uint32_t kCatchUpSliceMs = 50;
 static int wantedFrame;
 static SoundFormat frameModeSound;  // the soundtrack's format, for the saved moments
 
-// A frame reaches the screen only after it has been drawn, and the browser shows it a refresh or
-// two after that; in software rendering a frame takes a good part of a second. So the timeline
-// reads the music as it will be heard when the frame it picks the scene for is on the screen:
-// a scene's first frame is then seen about on the beat rather than one or two slow frames late.
-// The threshold is crossed at a point spread evenly over the frame before, so the lead is one
-// and a half mean frames, and the browser's refreshes.
+// A frame reaches the screen only well after its pass has run: the browser's GPU process draws it
+// while the next frame's pass is made, and composites it after that; in software rendering a frame
+// takes a good part of a second. So the timeline reads the music as it will be heard when the
+// frame it picks the scene for is on the screen: measured on the screen (tests/web/sync_bench.mjs)
+// that is two of the page's animation frames after the pass begins and a refresh or two; and the
+// threshold is crossed at a point spread evenly over the frame before, half a frame more. The
+// frame's length is measured as the page runs, from one animation frame's pass to the next.
+constexpr float kFramesUntilSeen = 2.5f;
 constexpr uint32_t kBrowserShowsAfterMs = 33;
-constexpr uint32_t kMaxFrameMs = 400;  // a longer pause (a hidden tab) does not move the lead
+constexpr uint32_t kMaxFrameMs = 1000;  // a longer pause (a hidden tab) does not move the lead
 
 static bool leading;  // the timeline reads ahead of what is heard (livePositionLead)
 static uint32_t lastFrameStartMs;
@@ -80,7 +82,7 @@ static void timeShownFrame() {
         leadBytes = 0;
     } else if (frameMs <= kMaxFrameMs) {
         meanFrameMs += (static_cast<float>(frameMs) - meanFrameMs) * 0.25f;
-        const float leadMs = 1.5f * meanFrameMs + kBrowserShowsAfterMs;
+        const float leadMs = kFramesUntilSeen * meanFrameMs + kBrowserShowsAfterMs;
         leadBytes = static_cast<uint32_t>(leadMs * byteRateOf(musicSoundFormat()) / 1000.0f) /
                     sampleFrameBytesOf(musicSoundFormat()) * sampleFrameBytesOf(musicSoundFormat());
     }

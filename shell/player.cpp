@@ -41,7 +41,10 @@ static struct Player {
 uint32_t livePositionLead;
 
 uint32_t livePosition() {
-    return queryMusicPosition(musicStream, clockMs()) + livePositionLead;
+    // While the music stands (a pause, a move under way) nothing is about to be heard: no lead,
+    // so that a pause tells the moment heard.
+    const bool standing = player.paused || player.seekAsked || runningUp();
+    return queryMusicPosition(musicStream, clockMs()) + (standing ? 0 : livePositionLead);
 }
 
 static double secondsOf(uint32_t position) {

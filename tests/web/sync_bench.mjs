@@ -112,12 +112,14 @@ async function pageTiming(page) {
     const program = await window.demo;
     const list = [];
     for (let i = 0; i < program._pageChangeFigure(-1, 0); ++i) {
-      list.push({ scene: program._pageChangeFigure(i, 0), handedMs: program._pageChangeFigure(i, 2) });
+      list.push({ scene: program._pageChangeFigure(i, 0), msPastRow: program._pageChangeFigure(i, 1),
+                  handedMs: program._pageChangeFigure(i, 2) });
     }
     return { changes: list, frameStarts: window.frameStarts };
   });
   const mono = (ms) => (ms + offset) / 1000;
-  return { tripMs: best, changes: changes.map((c) => ({ scene: c.scene, handed: mono(c.handedMs) })),
+  return { tripMs: best, changes: changes.map((c) => ({ scene: c.scene, msPastRow: c.msPastRow,
+                                                       handed: mono(c.handedMs) })),
            frameStarts: frameStarts.map(mono) };
 }
 
@@ -271,44 +273,56 @@ function silences(recording) {
   return { first, totalMs: total * 1000 / kRate, longestMs: longest * 1000 / kRate, runs };
 }
 
-// Where in the recording each change's sound lies: the lag (recording index - soundtrack index)
-// only grows (a gap delays what follows), so each change is looked for from the last one's lag on,
-// the earliest good match taken (the generated music repeats whole bars).
+// Where in the recording each change's sound lies, as a lag (recording index - soundtrack index),
+// which only grows (a gap delays what follows). The soundtrack is followed through the recording in
+// half-second blocks, each looked for a little past the last block's lag: the generated music
+// repeats its beats and bars, so a block is found only near where the last one was, and a block
+// that a dropout spoils is passed over. Each change's own 0.3 s is then matched to the sample
+// near the lag of its block.
 function heardLags(recording, music, changes, firstSound) {
   const recordingCoarse = decimate(recording), musicCoarse = decimate(music);
   let musicFirst = 0;
   while (musicFirst < music.length && music[musicFirst] === 0) ++musicFirst;
-  let lag = firstSound - musicFirst;
-  const lags = [];
-  for (const change of changes) {
-    const at = Math.floor(change.position / kFrameBytes);
-    const length = Math.floor(kTemplateSeconds * kRate / kDecimate);
-    const template = musicCoarse.subarray(Math.floor(at / kDecimate), Math.floor(at / kDecimate) + length);
+  const block = Math.floor(0.5 * kRate / kDecimate);
+  const tracked = [];  // [soundtrack index, lag]
+  let lag = Math.floor((firstSound - musicFirst) / kDecimate);
+  for (let m = Math.floor(musicFirst / kDecimate); m + block < musicCoarse.length; m += block) {
+    const template = musicCoarse.subarray(m, m + block);
     const energy = energyOf(template);
-    const from = Math.floor((lag - 0.25 * kRate) / kDecimate), to = Math.floor((lag + 20 * kRate) / kDecimate);
-    const scores = [];
-    let best = -1;
-    for (let l = from; l <= to; ++l) {
-      const score = correlation(recordingCoarse, Math.floor(at / kDecimate) + l, template, energy);
-      scores.push(score);
-      best = Math.max(best, score);
-    }
-    if (best < 0.5) {
-      lags.push(null);
-      continue;
-    }
-    const coarse = from + scores.findIndex((s) => s >= 0.9 * best);
+    // Until the first block is found, the lag is known only from the first sound. After that a
+    // block is first looked for within 0.1 s past the last (a gap of the music's beat, 0.46 s,
+    // would otherwise match as well), and further on only when it is not there.
+    const search = (back, ahead) => {
+      let best = -1, bestLag = lag;
+      for (let l = lag - Math.floor(back * kRate / kDecimate); l <= lag + Math.floor(ahead * kRate / kDecimate); ++l) {
+        const score = correlation(recordingCoarse, m + l, template, energy);
+        if (score > best) { best = score; bestLag = l; }
+      }
+      return { best, bestLag };
+    };
+    let found = tracked.length ? search(0.03, 0.1) : search(2, 5);
+    if (found.best < 0.8 && tracked.length) found = search(0.03, 0.6);
+    if (found.best < 0.8) continue;
+    lag = found.bestLag;
+    tracked.push([m * kDecimate, lag * kDecimate]);
+  }
+  if (process.env.SYNC_BENCH_DEBUG) {
+    console.log('tracked', tracked.length, tracked.filter((_, i) => i % 20 === 0).map(([m, l]) => `${(m / kRate).toFixed(1)}:${(l / kRate).toFixed(3)}`).join(' '));
+  }
+  return changes.map((change) => {
+    const at = Math.floor(change.position / kFrameBytes);
+    let near = null;
+    for (const [m, l] of tracked) if (m <= at) near = l;
+    if (near === null) return null;
     const fine = music.subarray(at, at + Math.floor(kTemplateSeconds * kRate));
     const fineEnergy = energyOf(fine);
-    let bestLag = coarse * kDecimate, bestScore = -2;
-    for (let l = coarse * kDecimate - 2 * kDecimate; l <= coarse * kDecimate + 2 * kDecimate; ++l) {
+    let bestLag = near, bestScore = -2;
+    for (let l = near - Math.floor(0.05 * kRate); l <= near + Math.floor(0.05 * kRate); ++l) {
       const score = correlation(recording, at + l, fine, fineEnergy);
       if (score > bestScore) { bestScore = score; bestLag = l; }
     }
-    lag = bestLag;
-    lags.push({ lag, score: bestScore });
-  }
-  return lags;
+    return { lag: bestLag, score: bestScore };
+  });
 }
 
 function readScreen(file) {
@@ -428,7 +442,14 @@ function analyse(name, run, music, changes, nativeByChange) {
       if (k < 4 || k >= starts.length) return null;
       return median(starts.slice(k - 4, k + 1).slice(1).map((t, j) => (t - starts[k - 4 + j]) * 1000));
     });
+    // How far the page's own account of what was heard (its position when the frame was handed)
+    // stood from the recording's: what the browser does not know of the output's latency.
+    const heardError = changes.map((change, i) => {
+      const c = timing.changes[i];
+      return c && cuts[i] !== null && handedToSeen[i] !== null ? c.msPastRow - cuts[i] + handedToSeen[i] : null;
+    });
     console.log(`${name}_clock_trip_ms: ${timing.tripMs.toFixed(2)}`);
+    console.log(`${name}_heard_error_ms_each: ${show(heardError)}`);
     console.log(`${name}_handed_to_seen_ms_each: ${show(handedToSeen)}`);
     console.log(`${name}_frame_interval_ms_each: ${show(intervals)}`);
   }
