@@ -291,7 +291,7 @@ function heardLags(recording, music, changes, firstSound) {
     const energy = energyOf(template);
     // Until the first block is found, the lag is known only from the first sound. After that a
     // block is first looked for within 0.1 s past the last (a gap of the music's beat, 0.46 s,
-    // would otherwise match as well), and further on only when it is not there.
+    // would otherwise match as well), and further on (to 3 s) only when it is not there.
     const search = (back, ahead) => {
       let best = -1, bestLag = lag;
       for (let l = lag - Math.floor(back * kRate / kDecimate); l <= lag + Math.floor(ahead * kRate / kDecimate); ++l) {
@@ -302,6 +302,11 @@ function heardLags(recording, music, changes, firstSound) {
     };
     let found = tracked.length ? search(0.03, 0.1) : search(2, 5);
     if (found.best < 0.8 && tracked.length) found = search(0.03, 0.6);
+    // Lost after a long dropout: further on, but only for a near-perfect match.
+    if (found.best < 0.8 && tracked.length) {
+      found = search(0.03, 3);
+      if (found.best < 0.95) continue;
+    }
     if (found.best < 0.8) continue;
     lag = found.bestLag;
     tracked.push([m * kDecimate, lag * kDecimate]);
