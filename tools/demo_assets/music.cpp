@@ -397,6 +397,11 @@ bool encodeMp3(const std::vector<int16_t>& pcm, std::vector<uint8_t>& mp3, std::
     lame_set_brate(lame, 192);
     lame_set_quality(lame, 5);
     lame_set_write_id3tag_automatic(lame, 0);
+    // LAME's SSE code rounds otherwise than its C code, and LAME takes it by its headers, not by
+    // the CPU: on Windows (whose headers name x86-64) and wherever it was built with NASM, but not
+    // in Debian's Linux build. The C code everywhere, so the same MP3 from every build.
+    for (const int optimisation : {MMX, AMD_3DNOW, SSE})
+        lame_set_asm_optimizations(lame, optimisation, 0);
     // The Info frame carries the encoder delay and padding, so decoders trim them and the PCM
     // lines up with the scene positions.
     lame_set_bWriteVbrTag(lame, 1);
