@@ -1,10 +1,11 @@
 # The show for 64-bit Windows (scripts/windows), cross-built with MinGW-w64: demo.exe and
 # demo-capture.exe from the same sources, what every SDL build shares (platform/sdl/) with
 # platform/windows/ in place of platform/linux/ and platform/posix/, and SDL2, libjpeg-turbo,
-# mpg123 and libpng built for Windows beforehand into DEMO_WIN_PREFIX
-# (platform/windows/toolchain.cmake). The data files come from the native demo-assets, so the
-# generator is not built here; neither are the tests, which the native build runs against these
-# programs under Wine (tests/e2e/wine_test.sh, with -DDEMO_WIN_DIR).
+# mpg123, libpng and LAME built for Windows beforehand into DEMO_WIN_PREFIX
+# (platform/windows/toolchain.cmake). The data files come from the native demo-assets; the
+# generator built here is run by the kit's Wine test (tests/kit/), which checks that it writes
+# the same bytes. The tests are not built here: the native build runs them against these programs
+# under Wine (tests/e2e/wine_test.sh, tests/kit/builds_test.sh, with -DDEMO_WIN_DIR).
 if(NOT EXISTS ${DEMO_WIN_PREFIX}/lib/libSDL2.dll.a)
   message(FATAL_ERROR "DEMO_WIN_PREFIX (${DEMO_WIN_PREFIX}) holds no Windows SDL2; "
     "scripts/windows builds it")
@@ -76,6 +77,11 @@ target_link_libraries(sheet_image PUBLIC PkgConfig::PNG)
 # demo-capture is a console program, as it is on Linux.
 add_subdirectory(tools/capture)
 program_resources(demo-capture "OpenGL demo: its frames, video, contact sheet and timings")
+
+add_library(mp3lame INTERFACE)
+target_include_directories(mp3lame INTERFACE ${DEMO_WIN_PREFIX}/include)
+target_link_libraries(mp3lame INTERFACE ${DEMO_WIN_PREFIX}/lib/libmp3lame.a)
+add_subdirectory(tools/demo_assets)
 
 # The Wine tests' stand-in for ffmpeg (tests/e2e/wine_test.sh); not part of the zip.
 add_executable(raw-encoder tests/e2e/raw_encoder.cpp)
