@@ -64,13 +64,13 @@ wine)
   # In the prefix the Wine tests of the programs share, one at a time.
   source "$source_dir/tests/e2e/wine.sh"
   trap 'stop_wine; rm -rf "$scratch"' EXIT
-  (cd "$scratch" && "$wine" "${DEMO_WIN_DIR:?}/demo-assets.exe" kit) >"$scratch/run.log" 2>&1 ||
+  [ -f "${DEMO_WIN_DIR:?}/demo-assets.exe" ] ||
+    fail "no demo-assets.exe in $DEMO_WIN_DIR (scripts/windows puts it there)"
+  started=$(date +%s)
+  (cd "$scratch" && "$wine" "$DEMO_WIN_DIR/demo-assets.exe" kit) >"$scratch/run.log" 2>&1 ||
     { cat "$scratch/run.log" >&2; fail "demo-assets.exe failed"; }
-  # The soundtrack is encoded by LAME, whose psychoacoustics call the C library's pow, exp, log,
-  # sin and cos: MinGW's runtime and glibc differ in their last bits, and so do the MP3 frames
-  # made of the same samples. Every other file must match.
-  [ -s "$scratch/kit/untitled.mp3" ] || fail "untitled.mp3: not written"
-  compare "$scratch/kit" untitled.mp3
+  echo "demo-assets.exe under Wine: $(($(date +%s) - started)) s"
+  compare "$scratch/kit"
   ;;
 *)
   fail "unknown case $1"
