@@ -10,14 +10,8 @@
 #include <string>
 
 #include "music/sound_format.h"
+#include "shell/show_time.h"
 
-constexpr int kRunUpFps = 60;  // steps a second of the run-up's virtual clock
-
-// "72", "72.5", "1:12" or "1:12.5" (minutes and seconds below 60): seconds into the music.
-bool parseShowTime(const char* text, double& seconds);
-std::string formatShowTime(double seconds);  // "1:12.0"
-// The frame of the virtual clock at `fps` presented nearest to `seconds`; 0 is the start.
-int frameAtTime(double seconds, int fps);
 // The last frame after which the show still runs: the playback position after it is not past
 // the end row. A run-up to any frame up to it leaves a show that draws its next frame.
 int lastShowFrame(int fps, SoundFormat sound);

@@ -10,7 +10,7 @@
 #include "assets/textures.h"
 #include "render/frame_state.h"
 #include "shell/command_line.h"
-#include "shell/run_up.h"
+#include "shell/show_time.h"
 
 // The moments as the file holds them, one ShowState's bytes each: a record copied by assignment
 // need not carry its padding, and the file's bytes are the same on every build of a commit. The
