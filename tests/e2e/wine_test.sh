@@ -2,7 +2,7 @@
 # The Windows programs (scripts/windows, in DEMO_WIN_DIR) run under Wine on an X server of the
 # test's own, beside the native build in DEMO_BINARY_DIR:
 #   wine_test.sh show | unswitched | missing-file | arguments | capture | video | stop |
-#                backslash-paths | stray-data | two-shows | resources
+#                backslash-paths | stray-data | two-shows | resources | box-stop
 # Wine runs in a private prefix made once outside the clone (DEMO_WINE_PREFIX); the tests share
 # it one at a time (ctest's lock), and each ends with every process of that prefix gone.
 source "$(dirname "$0")/lib.sh"
@@ -370,6 +370,25 @@ backslash-paths)
   [ -z "$(ls -A "$scratch/drive")" ] || fail "the working folder got $(ls -A "$scratch/drive")"
   [ "$(ls -A "$outputs")" = "$(printf 'drive.mp4\nframes-drive\nframes-read-only\nread-only.mp4')" ] ||
     fail "the outputs' folder holds $(ls -A "$outputs" | tr '\n' ' ')"
+  ;;
+box-stop)
+  # Ctrl-C in the console demo.exe was started from ends its error box as OK does: exit 1, the
+  # box gone. Wine turns SIGINT into the console's event for console programs only, so a copy
+  # of demo.exe marked as one (its PE header's subsystem, 2 made 3) stands for the window
+  # program that took the console of the prompt it was started from.
+  start_server xvfb
+  rm "$scratch/win/data/obj2.sex"
+  cp "$scratch/win/demo.exe" "$scratch/win/demo-console.exe"
+  pe=$(od -An -tu4 -j60 -N4 "$scratch/win/demo.exe" | tr -d ' ')
+  printf '\003' | dd of="$scratch/win/demo-console.exe" bs=1 seek=$((pe + 92)) conv=notrunc 2>/dev/null
+  start_win demo-console
+  "$xprobe" wait-window "Error" 20 >/dev/null || fail "no error box"
+  stopped=$(now_ms)
+  kill -INT "$demo_pid"
+  wait_demo 10
+  echo "the demo ended $(($(now_ms) - stopped)) ms after Ctrl-C at the box"
+  [ "$exit_code" -eq 1 ] || fail "exit code $exit_code after Ctrl-C at the box, expected 1"
+  grep -qF "obj2.sex" "$scratch/stderr" || fail "the message does not name obj2.sex"
   ;;
 *)
   fail "no case '$1'"
