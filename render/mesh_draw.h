@@ -4,9 +4,10 @@
 
 #include "assets/meshes.h"
 
-// False for frames nobody sees (the capture tool's run-up to a job's span): the mesh routines
-// then make every call but the draw itself, so they leave the same GL state and cost no vertex
-// work. Written only by the capture tool; true in the demo.
+// False for frames nobody sees (a run-up's, and the headless run's state-only frames): the mesh
+// routines then make every call but the draw itself, so they leave the same GL state and cost no
+// vertex work. Written only by setStateOnlyFrames (shell/run_up.h, for the run-up and for
+// shell/show_run.h setStateOnly) and openShow; true in the demo's own frames.
 extern bool meshDrawsOn;
 
 void drawMeshSolid(const Mesh& mesh);  // GL_TRIANGLES; leaves the last corner's tex coord current
