@@ -125,6 +125,10 @@ manuals)
     # As Debian's checker reads a page: warnings of groff and man are faults of the page.
     LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" >/dev/null 2>"$scratch/warnings"
     [ ! -s "$scratch/warnings" ] || fail "$program.1: $(cat "$scratch/warnings")"
+    # groff takes a quote as an argument's bounds only at its start: one after an escaped space
+    # is printed, and no warning says so.
+    glued=$(grep -n -E '^\.(BI|BR|IB|IR|RB|RI) .*\\ "' "$DEMO_SOURCE_DIR/package/man/$program.1.in" || true)
+    [ -z "$glued" ] || fail "$program.1.in prints the quotes of: $glued"
     LC_ALL=C.UTF-8 MANWIDTH=80 man -E ascii -l "$page" >"$scratch/page" 2>/dev/null
     "$DEMO_BINARY_DIR/$program" --help >"$scratch/help" || fail "$program --help failed"
     readarray -t options < <(grep -o -E -- '--[a-z][a-z0-9-]*' "$scratch/help" | sort -u)
