@@ -336,7 +336,8 @@ TEST_F(CaptureRun, SpansReachedWithoutDrawingMatchTheFullRunUp) {
         std::string span;
         std::string first, last;  // the names the span must hold first and last
     } cases[] = {
-        {"--from 72.5 --frames 24 --size 200x150", "004351.png", "004374.png"},
+        // 1:12.5 as demo's --from takes it: 72.5 s.
+        {"--from 1:12.5 --frames 24 --size 200x150", "004351.png", "004374.png"},
         {std::string("--from ") + fromThreshold + " --frames 12", firstName, ""},
         {std::string("--from ") + lastSecond + " --seconds 1 --size 200x150", "", lastName},
         // The frames before reached from the kit's saved moments, one a second: the last frame
@@ -566,10 +567,11 @@ TEST_F(CaptureRun, FailuresExplainThemselvesAndLeaveNothingBehind) {
         {"--out frames --from 500", "", 2, "--from 500 is past the end of the show"},
         {"--out frames --from 1e300", "", 2, "--from 1e+300 is past the end of the show"},
         {"--out frames --from 9.3e15", "", 2, "--from 9.3e+15 is past the end of the show"},
-        {"--out frames --from inf", "", 2, "--from wants a number"},
+        {"--out frames --from inf", "", 2, "--from wants seconds"},
+        {"--out frames --from 1:60", "", 2, "--from wants seconds"},
         {"--out frames --frames 9000", "", 2, "--frames 9000 from frame 1 runs past the end"},
         {"--out frames --from 138 --frames 100", "", 2, "runs past the end of the show"},
-        {"--out frames --seconds nan", "", 2, "--seconds wants a number"},
+        {"--out frames --seconds nan", "", 2, "--seconds wants seconds"},
         {"--out frames --seconds 1 --frames 2", "", 2, "not both"},
         {"--out frames --fps 0", "", 2, "--fps wants 1 to 1000"},
         {"--frames 3", "", 2, "nothing to do"},
@@ -579,6 +581,10 @@ TEST_F(CaptureRun, FailuresExplainThemselvesAndLeaveNothingBehind) {
         {"--out frames --size 8192x8192", "", 2, "7680x4320 pixels at most"},
         {"--video show.mp4 --size 1001x600", "", 2, "--video wants an even width and height"},
         {"--contact-sheet sheet.png --size 1600x1200", "", 2, "frames of 800x600"},
+        {"--contact-sheet sheet.png --from 30", "", 2, "--from is not for --contact-sheet"},
+        {"--seconds 2 --icons icons", "", 2, "--seconds is not for --contact-sheet"},
+        {"--icons icons --jobs 4", "", 2, "--jobs is not for"},
+        {"--contact-sheet sheet.png --full-run-up", "", 2, "--full-run-up is not for"},
         {"--out frames --startup", "", 2, "--startup goes with --bench"},
         {"--out frames --frames 2147483648", "", 2,
          "--frames wants a whole number from 1 to 100000000, not '2147483648'"},

@@ -14,6 +14,7 @@
 #include "platform/system_texts.h"
 #include "shell/command_line.h"
 #include "shell/show_run.h"
+#include "shell/show_time.h"
 #include "tools/capture/bench.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/jobs.h"
@@ -38,11 +39,13 @@ static const char kUsage[] =
     "                to fill the height or the width, centred, black around it (1920x1080,\n"
     "                3840x2160 for video); not for --contact-sheet, --icons\n"
     "  --fps N       frames per second of the virtual clock (default 60)\n"
-    "  --from S      write from S seconds into the show on; the frames before still run,\n"
-    "                carrying its state forward without drawing\n"
+    "  --from S      write from S into the show on: seconds (72.5) or minutes and seconds\n"
+    "                (1:12); the frames before still run, carrying its state forward\n"
+    "                without drawing\n"
     "  --full-run-up with --from: draw the frames before the span (in a 1 x 1 view) as the\n"
     "                show draws them, for a trace of its own GL calls; slower, the same frames\n"
-    "  --seconds S   write S seconds (default, or past the end: to the end of the show)\n"
+    "  --seconds S   write S seconds (as --from: 2.5 or 1:30; default, or past the end:\n"
+    "                to the end of the show)\n"
     "  --frames N    write N frames (1 to 100000000), all inside the show\n"
     "  --jobs N      share the frames among N processes (default 1; at most one per core\n"
     "                and as many as the available memory holds at the frame's size, from\n"
@@ -128,6 +131,7 @@ int main(int argc, char** argv) {
     enum class Mode { None, Frames, Video, Sheet, Icons, Moments, Bench } mode = Mode::None;
     CaptureRequest request = {false, "", 60, 0.0, -1.0, -1, 1, true, false, false};
     bool startupOnly = false;
+    std::string spanOption;  // the first option given that picks frames or shares them out
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -150,6 +154,7 @@ int main(int argc, char** argv) {
         }
         if (arg == "--full-run-up") {
             request.fullRunUp = true;
+            if (spanOption.empty()) spanOption = arg;
             continue;
         }
         if (arg == "--no-clobber" || arg == "-n") {
@@ -182,6 +187,13 @@ int main(int argc, char** argv) {
             chosen = Mode::Moments;
         } else if (arg == "--bench") {
             chosen = Mode::Bench;
+        } else if (arg == "--from" || arg == "--seconds") {
+            // As demo's --from takes them: 72.5, or 1:12 as a clock shows it.
+            if (!parseNumber(value, number) && !parseShowTime(value, number))
+                return usageError(arg +
+                                  " wants seconds (72, 72.5) or minutes and seconds (1:12), "
+                                  "not '" +
+                                  echoed(value) + "'");
         } else if (!parseNumber(value, number)) {
             return usageError(arg + " wants a number, not '" + echoed(value) + "'");
         }
@@ -193,6 +205,7 @@ int main(int argc, char** argv) {
             if (value && !*value) return usageError(arg + " needs a path");
             continue;
         }
+        if (spanOption.empty() && arg != "--fps") spanOption = arg;
         const bool whole = number == std::floor(number);
         if (arg == "--fps") {
             if (!whole || number < 1 || number > 1000) return usageError("--fps wants 1 to 1000");
@@ -219,6 +232,11 @@ int main(int argc, char** argv) {
         (sized || request.fps != 60 || request.fromS != 0.0 || request.secondsS >= 0 ||
          request.frames >= 0 || request.jobs != 1 || request.fullRunUp))
         return usageError("--moments takes no other option but -n");
+    // They pick their own frames in one process; a span or jobs would be passed over unsaid.
+    if (!spanOption.empty() && (mode == Mode::Sheet || mode == Mode::Icons))
+        return usageError(spanOption +
+                          " is not for --contact-sheet or --icons, which pick their "
+                          "own frames");
     // yuv420p keeps one colour sample for each 2 x 2 pixels.
     if (mode == Mode::Video && (frameWidth % 2 != 0 || frameHeight % 2 != 0))
         return usageError("--video wants an even width and height");
