@@ -36,7 +36,14 @@ static void watchXConnection() {
 
 const char* preferX11() {
     const char* xDisplay = SDL_getenv("DISPLAY");
-    if (!xDisplay || !*xDisplay) return nullptr;
+    if (!xDisplay || !*xDisplay) {
+        // Nothing to show on: Wayland cannot find its socket without XDG_RUNTIME_DIR, and says so
+        // before the caller's line; the driver that shows nothing leads to that line alone.
+        if (!SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("XDG_RUNTIME_DIR") &&
+            !SDL_getenv("SDL_VIDEODRIVER"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        return nullptr;
+    }
     watchXConnection();
     if (SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("SDL_VIDEODRIVER")) return nullptr;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");

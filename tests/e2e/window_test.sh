@@ -59,17 +59,20 @@ wm-close)
   [ "$(screen_size)" = "1024x768" ] || fail "screen left at $(screen_size) after close"
   ;;
 no-display)
-  # No display at all, none at the address DISPLAY gives, an address that is no address: exit 1,
-  # and where DISPLAY is set one line that names it, nothing else.
+  # No display at all (as under su or cron: no XDG_RUNTIME_DIR either), none at the address
+  # DISPLAY gives, an address that is no address: exit 1, and one line, nothing else.
   for display in "" ":229" "garbage:::x"; do
     status=0
     (cd "$DEMO_BINARY_DIR" &&
-      if [ -z "$display" ]; then exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$demo"
+      if [ -z "$display" ]; then
+        exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$demo"
       else exec env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" "$demo"; fi) \
       2>"$scratch/stderr" || status=$?
     [ "$status" -eq 1 ] || fail "exit code $status with DISPLAY '$display'"
     if [ -z "$display" ]; then
-      grep -q "error:: couldn't register the window class" "$scratch/stderr" || fail "no message"
+      expected="demo: error:: couldn't register the window class (no display to show the window on (DISPLAY is not set))"
+      [ "$(cat "$scratch/stderr")" = "$expected" ] ||
+        fail "with no display, expected only: $expected; got: $(cat "$scratch/stderr")"
     else
       expected="demo: error:: couldn't register the window class (cannot open the X display \"$display\")"
       [ "$(cat "$scratch/stderr")" = "$expected" ] || fail "with DISPLAY '$display', expected: $expected"
