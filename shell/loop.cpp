@@ -28,7 +28,7 @@ static struct ShowTiming {
     bool wanted;
     uint32_t startMs;      // the clock at startFrameClock
     uint32_t startShowMs;  // the show's time then: the music's position, in ms
-    uint32_t previousMs;   // the show's time at the timeline update before this one
+    uint32_t previousMs;   // the show's time at the update before this one, or at the start
 } timing;
 
 static void noteTimelineUpdate(uint32_t nowMs) {
@@ -113,6 +113,9 @@ void startFrameClock(uint32_t nowMs) {
         const uint64_t position = livePosition();
         timing.startShowMs =
             static_cast<uint32_t>(position * 1000 / byteRateOf(musicSoundFormat()));
+        // A move that lands by the end passes it at its first update: the one before is the
+        // landing, not an update from before the move.
+        timing.previousMs = timing.startShowMs;
     }
 }
 

@@ -39,6 +39,9 @@ expect_timing() {
   [ "$before" -le "$end" ] || fail "before_end_ms $before comes after show_end_ms $end"
   [ "$end" -ge $((138889 - 10)) ] || fail "show_end_ms $end is short of the show's end"
   [ "$before" -lt $((138889 + 10)) ] || fail "before_end_ms $before is past the show's end"
+  # One frame before the end, however slow the frames of a loaded machine: not a time from before
+  # the last move.
+  [ "$before" -ge $((138889 - 2000)) ] || fail "before_end_ms $before lies over 2 s before the end"
   echo "show_end_ms $end, before_end_ms $before"
 }
 
