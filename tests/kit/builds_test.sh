@@ -4,6 +4,8 @@
 #   builds_test.sh native BUILD_TYPE own|other   this compiler or the other one (GCC <-> clang),
 #                                                in a tree of its own under DEMO_BINARY_DIR
 #   builds_test.sh wine                          DEMO_WIN_DIR/demo-assets.exe under Wine
+#   builds_test.sh remake                        a file deleted from a build's kit is made again
+#                                                by the next build of demo-data
 # The trees stay for the next run; their compiles go through ccache, as every build's do.
 set -euo pipefail
 
@@ -71,6 +73,19 @@ wine)
     { cat "$scratch/run.log" >&2; fail "demo-assets.exe failed"; }
   echo "demo-assets.exe under Wine: $(($(date +%s) - started)) s"
   compare "$scratch/kit"
+  ;;
+remake)
+  tree=$binary/kit-builds/remake
+  cmake -S "$source_dir" -B "$tree" >"$scratch/configure.log" 2>&1 ||
+    { cat "$scratch/configure.log" >&2; fail "configuring $tree"; }
+  for deleted in "" tex5.jpg untitled.mp3; do
+    [ -z "$deleted" ] || rm "$tree/data/$deleted"
+    cmake --build "$tree" --target demo-data -j2 >"$scratch/build.log" 2>&1 ||
+      { cat "$scratch/build.log" >&2; fail "building demo-data in $tree"; }
+    [ -z "$deleted" ] || [ -f "$tree/data/$deleted" ] ||
+      fail "$deleted, deleted from $tree/data, is not made again by the build"
+  done
+  compare "$tree/data"
   ;;
 *)
   fail "unknown case $1"
