@@ -22,6 +22,9 @@ static struct AudioOutput {
     int channels;
     uint32_t loopBytes;  // one pass of the source, in its own bytes
     AudioFill fill;
+    // Where the last move asked the music to play from; a move made before the pass is decoded
+    // (the page's t=, at start-up) has left the decoder there, so the pass begins there too.
+    uint32_t askedBytes;
 } output;
 
 // The page gives the context it made on the viewer's click (browsers start sound only from
@@ -39,7 +42,9 @@ EM_JS(int, webAudioOpen, (), {
     const ctx = Module.audioContext;
     const gain = ctx.createGain();  // 0 while muted
     gain.connect(ctx.destination);
-    Module.webAudio = {ctx : ctx, gain : gain, buffer : null, node : null, start : 0, base : 0};
+    // origin: the bytes' count at the buffer's first sample
+    Module.webAudio =
+        {ctx : ctx, gain : gain, buffer : null, node : null, start : 0, base : 0, origin : 0};
     return 1;
 });
 
@@ -51,7 +56,8 @@ EM_JS(void, webAudioStart, (), {
         function() { Module._decodeWebAudioPass(); }, 0);
 });
 
-EM_JS(void, webAudioMakeBuffer, (int frames, int channels, int rate), {
+EM_JS(void, webAudioMakeBuffer, (int frames, int channels, int rate, double origin), {
+    Module.webAudio.origin = origin;
     Module.webAudio.buffer =
         new AudioBuffer({length : frames, numberOfChannels : channels, sampleRate : rate});
 });
@@ -79,10 +85,12 @@ EM_JS(void, webAudioPlayFrom, (double bytes, int frameBytes, int loop), {
     node.buffer = audio.buffer;
     node.loop = loop != 0;
     node.connect(audio.gain);
-    const frames = Math.floor(bytes / frameBytes);
-    const offset = (loop ? frames % audio.buffer.length : frames) / audio.buffer.sampleRate;
+    const frames = Math.floor((bytes - audio.origin) / frameBytes);
+    const length = audio.buffer.length;
+    const offset =
+        (loop ? ((frames % length) + length) % length : frames) / audio.buffer.sampleRate;
     audio.start = ctx.currentTime + 0.02;
-    if (offset < audio.buffer.duration) node.start(audio.start, offset);
+    if (offset >= 0 && offset < audio.buffer.duration) node.start(audio.start, offset);
     audio.node = node;
 });
 
@@ -144,14 +152,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void decodeWebAudioPass() {
         looped ? output.loopBytes
                : kUnknownLoopSeconds * static_cast<uint32_t>(output.rate) * frameBytes();
     const int frames = static_cast<int>(passBytes / frameBytes());
-    webAudioMakeBuffer(frames, output.channels, output.rate);
+    const uint32_t origin = looped ? output.askedBytes % output.loopBytes : output.askedBytes;
+    webAudioMakeBuffer(frames, output.channels, output.rate, origin);
     std::vector<uint8_t> piece(static_cast<size_t>(kPieceFrames * frameBytes()));
     for (int at = 0; at < frames; at += kPieceFrames) {
         const int count = frames - at < kPieceFrames ? frames - at : kPieceFrames;
         output.fill(piece.data(), count * frameBytes());
         webAudioStore(piece.data(), count, output.channels, at);
     }
-    webAudioPlayFrom(0, frameBytes(), looped ? 1 : 0);
+    webAudioPlayFrom(output.askedBytes, frameBytes(), looped ? 1 : 0);
 }
 
 bool openAudioOutput(int rate, bool& silent, std::string& reason) {
@@ -200,6 +209,7 @@ void unlockAudioOutput() {}
 // The buffer holds the whole pass, so a move only plays it from another place.
 void dropQueuedAudio(uint32_t fedBytes) {
     if (output.open && output.channels > 0) {
+        output.askedBytes = fedBytes;
         webAudioPlayFrom(fedBytes, frameBytes(), output.loopBytes > 0 ? 1 : 0);
     }
 }

@@ -165,6 +165,9 @@ describe('the show on the page', () => {
     { file: '/data/mask3.jpg', as: () => damaged('data/mask3.jpg', 600), panel: '#error',
       text: /data\/mask3\.jpg: / },
     { file: '/data/bla.sex', as: () => truncated('data/bla.sex'), panel: '#error', text: /data\/bla\.sex: / },
+    // An error page for the list or the program is named as what it stands in for.
+    { file: '/data/files.txt', as: errorPage, panel: '#error', text: /^data\/files\.txt: not a list/ },
+    { file: '/demo.wasm', as: errorPage, panel: '#error', text: /^demo\.wasm: not a WebAssembly program/ },
   ];
   for (const { file, as, panel, text } of missingCases) {
     test(`${as ? 'with a damaged' : 'without'} ${file} the page says so before Play`, async (t) => {
@@ -203,10 +206,12 @@ describe('the show on the page', () => {
     await page.goto(site.url + 'index.html#t=1:12');
     await page.waitForFunction(() => !document.getElementById('play').disabled);
     await page.click('#play');
-    // The run-up to 72 s takes a while on a software rasteriser; the music waits for it.
-    await page.waitForFunction(async () => (await window.demo)._pagePlaybackPosition() > 72 * 176400,
+    // The music waits for the run-up to 72 s and then starts there: the first sound heard is
+    // 72 s in, not the start (a pass decoded after the move once played from 0 with the show).
+    await page.waitForFunction(async () => (await window.demo)._pagePlaybackPosition() > 0,
                                { timeout: 120000 });
-    assert.ok((await position()) < 80 * second, 'the show started near 72 s');
+    const first = (await position()) / second;
+    assert.ok(first >= 72 && first < 80, `the show started at ${first.toFixed(2)} s, not near 72 s`);
 
     await page.keyboard.press('Space');
     await page.waitForFunction(() => /^#t=7[2-9]\.\d$/.test(location.hash), { timeout: 10000 });
