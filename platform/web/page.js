@@ -92,6 +92,11 @@
     const list = await fetch('data/files.txt');
     if (!list.ok) throw new Error('data/files.txt: ' + list.status + ' ' + list.statusText);
     const names = (await list.text()).split('\n').filter((name) => name !== '');
+    // A host that answers a missing file with an error page gives HTML here, not names.
+    if (names.some((name) => !/^[\w.-]+$/.test(name))) {
+      throw new Error('data/files.txt: not a list of the kit\'s files (the host gave something ' +
+                      'else in its place)');
+    }
     const loaded = await Promise.all(names.map(async (name) => {
       const response = await fetch('data/' + name);
       if (response.ok) return [name, await readCounted(response)];
@@ -131,7 +136,12 @@
   async function loadProgram() {
     const response = await fetch('demo.wasm');
     if (!response.ok) throw new Error('demo.wasm: ' + response.status + ' ' + response.statusText);
-    program = await WebAssembly.compile(await readCounted(response));
+    const bytes = await readCounted(response);
+    // An error page in the program's place would otherwise be named only by its first bytes.
+    if (bytes.length < 4 || bytes[0] !== 0 || bytes[1] !== 0x61 || bytes[2] !== 0x73 || bytes[3] !== 0x6d) {
+      throw new Error('demo.wasm: not a WebAssembly program (the host gave something else in its place)');
+    }
+    program = await WebAssembly.compile(bytes);
   }
 
   // A fresh instance of the program on `canvas`, the kit in its file system; `callbacks` are the
