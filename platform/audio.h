@@ -26,6 +26,18 @@ void startAudioOutput();
 // has heard. SDL cannot tell, so it answers fedBytes; the page's output, whose fill ran a whole
 // pass ahead, counts by its audio clock alone.
 uint32_t heardAudioBytes(uint32_t fedBytes);
+// What the listener will have heard when the frame drawn now is on the screen. Natively that is
+// heardBytes: a frame is seen as it is presented. On the web page it is heardBytes plus a lead:
+// the browser shows a frame well after its pass has run, and a software-rendered frame takes a
+// good part of a second, so a scene's first frame would be seen slow frames late without it.
+uint32_t seenAudioBytes(uint32_t heardBytes);
+// Once per pass of the live show's loop: heardBytes is what has been heard by then, counted in
+// byteRate bytes a second and whole sample frames of sampleFrameBytes; the page measures its lead
+// from these, and drops it while the music stands. Nothing natively.
+void timeShownFrame(uint32_t heardBytes, uint32_t byteRate, uint32_t sampleFrameBytes);
+// Off: seenAudioBytes answers what is heard, as natively (the page's --no-lead, for the bench's
+// comparison). On from the start; leadAudio also starts the first frame's measure.
+void leadAudio(bool on);
 // Between the two the fill routine does not run, so its source may be moved; nothing is heard
 // missing, since the device plays what it was handed. Safe when nothing is open.
 void lockAudioOutput();

@@ -4,12 +4,10 @@
 // frame N, which is drawn and left on the canvas (at --size WxH, the show scaled into it as
 // demo-capture --size draws it); or, with --check-kit, the kit's files read as the show reads
 // them, before the page offers Play.
-#include <emscripten.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include "assets/meshes.h"
 #include "assets/textures.h"
 #include "music/music.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/web/page.h"
 #include "platform/window.h"
@@ -36,77 +35,10 @@ constexpr int kMaxFrameSide = 4096;
 // Catch-up frames run back to back for about this long before the browser gets a turn.
 constexpr uint32_t kCatchUpSliceMs = 50;
 
-static int wantedFrame;
-static SoundFormat frameModeSound;  // the soundtrack's format, for the saved moments
-
-// A frame reaches the screen only well after its pass has run: the browser's GPU process draws it
-// while the next frame's pass is made, and composites it after that; in software rendering a frame
-// takes a good part of a second. So the timeline reads the music as it will be heard when the
-// frame it picks the scene for is on the screen: measured on the screen (tests/web/sync_bench.mjs)
-// that is two of the page's animation frames after the pass begins and a refresh or two; and the
-// threshold is crossed at a point spread evenly over the frame before, half a frame more. The
-// frame's length is measured as the page runs, from one animation frame's pass to the next.
-constexpr float kFramesUntilSeen = 2.5f;
-constexpr uint32_t kBrowserShowsAfterMs = 33;
-constexpr uint32_t kMaxFrameMs = 1000;  // a longer pause (a hidden tab) does not move the lead
-
-static bool leading;  // the timeline reads ahead of what is heard (livePositionLead)
-static uint32_t lastFrameStartMs;
-static float meanFrameMs;
-static uint32_t leadBytes;
-
+// What has been heard: what the page's script and bench read as _pagePlaybackPosition. The
+// timeline reads ahead of it by the page's lead (platform/audio.h seenAudioBytes).
 static uint32_t heardPosition() {
     return queryMusicPosition(musicStream, clockMs());
-}
-
-// What has been heard: what the page's script and bench read as _pagePlaybackPosition.
-static uint32_t timelinePosition() {
-    return heardPosition();
-}
-
-// What the timeline reads, for the tests.
-extern "C" EMSCRIPTEN_KEEPALIVE uint32_t pageTimelinePosition() {
-    return livePosition();
-}
-
-static void timeShownFrame() {
-    // Paused, moving to another moment or not yet started, the music stands: no lead then.
-    static uint32_t lastHeardPosition;
-    const uint32_t heard = heardPosition();
-    const bool standing = heard == lastHeardPosition;
-    lastHeardPosition = heard;
-    const uint32_t now = clockMs();
-    const uint32_t frameMs = now - lastFrameStartMs;
-    lastFrameStartMs = now;
-    if (standing) {
-        leadBytes = 0;
-    } else if (frameMs <= kMaxFrameMs) {
-        meanFrameMs += (static_cast<float>(frameMs) - meanFrameMs) * 0.25f;
-        const float leadMs = kFramesUntilSeen * meanFrameMs + kBrowserShowsAfterMs;
-        leadBytes = static_cast<uint32_t>(leadMs * byteRateOf(musicSoundFormat()) / 1000.0f) /
-                    sampleFrameBytesOf(musicSoundFormat()) * sampleFrameBytesOf(musicSoundFormat());
-    }
-    if (leading) livePositionLead = leadBytes;
-}
-
-// For the bench: a frame of a scene other than the last frame's is the first of a scene change;
-// how far the music heard had gone past the row that brought that scene in, nearest to now.
-static void countChange(int scene, uint32_t heardBytes) {
-    static int lastScene;
-    const bool changed = lastScene != 0 && scene != lastScene;
-    lastScene = scene;
-    if (!changed) return;
-    const TimelineRow* nearest = nullptr;
-    for (const TimelineRow& row : sceneTimeline) {
-        if (row.scene != scene) continue;
-        const auto distance = [&](const TimelineRow& r) {
-            return std::llabs(int64_t{r.position} - int64_t{heardBytes});
-        };
-        if (!nearest || distance(row) < distance(*nearest)) nearest = &row;
-    }
-    if (!nearest) return;
-    countSceneChange(scene, (static_cast<double>(heardBytes) - nearest->position) * 1000.0 /
-                                byteRateOf(musicSoundFormat()));
 }
 
 // The native loop's passes for one animation frame: the waiting messages, then one frame pass.
@@ -117,9 +49,9 @@ static bool showPass() {
             case LoopPass::Message:
                 continue;
             case LoopPass::Frame:
-                countShownFrame(scene, timelinePosition());
-                countChange(scene, timelinePosition());
-                timeShownFrame();
+                countShownFrame(scene, heardPosition());
+                timeShownFrame(heardPosition(), byteRateOf(musicSoundFormat()),
+                               sampleFrameBytesOf(musicSoundFormat()));
                 return true;
             case LoopPass::Quit:
                 endDemo();
@@ -130,31 +62,13 @@ static bool showPass() {
     }
 }
 
-// Frames before the wanted one only carry the show's state forward, as the capture tool's jobs
-// run up to their spans: every call but the mesh draws, and the clear cut to one pixel; from
-// the last saved moment before it when the kit has them, otherwise from the start in slices.
+// The frame asked for, after a seek to the one before it (from the last saved moment before it
+// when the kit has them), which runs in slices so that the browser gets its turns.
 static bool frameModePass() {
-    const uint32_t start = clockMs();
-    // From a saved moment when there is one before the frame: at most a second of frames.
-    const int before = std::min(wantedFrame - 1, lastShowFrame(kFrameModeFps, frameModeSound));
-    if (framesRun() == 0 && runUpStartFor(before, kFrameModeFps, frameModeSound) > 0) {
-        seekShow(before);
-    }
-    while (framesRun() < wantedFrame) {
-        const bool wanted = framesRun() + 1 == wantedFrame;
-        setStateOnly(!wanted);
-        const bool ended = runFrame();
-        if (wanted) {
-            reportFrameShown(wantedFrame);
-            return false;
-        }
-        if (ended) {
-            showErrorMessage("the show ended before the frame asked for", nullptr);
-            return false;
-        }
-        if (clockMs() - start > kCatchUpSliceMs) break;
-    }
-    return true;
+    if (!continueShowSeek(kCatchUpSliceMs)) return true;
+    runFrame();
+    reportFrameShown(framesRun());
+    return false;
 }
 
 // "WxH" into frameWidth and frameHeight, before the show opens.
@@ -196,8 +110,7 @@ static bool startFrameMode(const char* number) {
         closeShow();
         return false;
     }
-    wantedFrame = static_cast<int>(frame);
-    frameModeSound = sound;
+    beginShowSeek(static_cast<int>(frame) - 1);
     runOnAnimationFrames(frameModePass);
     return true;
 }
@@ -243,7 +156,8 @@ int main(int argc, char** argv) {
         checkKit();
         return 0;
     }
-    publishPlaybackPosition(timelinePosition);
+    publishPlaybackPosition(heardPosition);
+    publishTimelinePosition(livePosition);
     // The canvas takes the screen's size in full screen: the show is drawn at it, as demo --fit
     // draws it. At 800 x 600 that is the letterbox, call for call.
     scaleView = true;
@@ -263,9 +177,13 @@ int main(int argc, char** argv) {
         endDemo();
         return 1;
     }
-    leading = lead;
-    lastFrameStartMs = clockMs();
-    startCountingFrames(kSceneCount);
+    leadAudio(lead);
+    SceneCue cues[std::size(sceneTimeline)];
+    for (size_t i = 0; i < std::size(sceneTimeline); ++i) {
+        cues[i] = {sceneTimeline[i].position, sceneTimeline[i].scene};
+    }
+    startCountingFrames(kSceneCount, cues, static_cast<int>(std::size(cues)),
+                        byteRateOf(musicSoundFormat()));
     if (startFrame >= 0 && !startupFailed) startPlayerAt(startFrame);
     runOnAnimationFrames(showPass);
     return 0;

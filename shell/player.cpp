@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "music/music.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "render/time_digits.h"
@@ -38,13 +39,12 @@ static struct Player {
     int pressesSeen[256];
 } player;
 
-uint32_t livePositionLead;
-
 uint32_t livePosition() {
     // While the music stands (a pause, a move under way) nothing is about to be heard: no lead,
     // so that a pause tells the moment heard.
     const bool standing = player.paused || player.seekAsked || runningUp();
-    return queryMusicPosition(musicStream, clockMs()) + (standing ? 0 : livePositionLead);
+    const uint32_t heard = queryMusicPosition(musicStream, clockMs());
+    return standing ? heard : seenAudioBytes(heard);
 }
 
 static double secondsOf(uint32_t position) {

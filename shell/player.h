@@ -24,9 +24,7 @@ bool playerPaused();
 // Told when the show pauses (with the position in seconds), and when it goes on.
 void setPauseListener(void (*listener)(bool paused, double seconds));
 
-// The music's position as the live show's timeline reads it, now: what has been heard
-// (queryMusicPosition at clockMs), plus livePositionLead.
+// The music's position as the live show's timeline reads it, now: what will have been heard when
+// the frame drawn now is seen (platform/audio.h seenAudioBytes of queryMusicPosition at clockMs),
+// a little ahead of what is heard on the web page; while the music stands, what is heard.
 uint32_t livePosition();
-// Bytes the page reads ahead of what is heard, so that a scene's first frame is seen on its beat
-// (shell/page_main.cpp); written only by the page's entry, after each animation frame. 0 natively.
-extern uint32_t livePositionLead;

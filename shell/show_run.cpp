@@ -101,12 +101,24 @@ void setStateOnly(bool on) {
     setStateOnlyFrames(on);
 }
 
-void seekShow(int frame) {
+static int seekTarget;  // of the seek under way
+
+void beginShowSeek(int frame) {
     beginRunUp(frame, runPlan.fps, runPlan.sound);
-    continueRunUp(0);
+    seekTarget = frame;
+}
+
+bool continueShowSeek(uint32_t sliceMs) {
+    if (!continueRunUp(sliceMs)) return false;
     endRunUp();
-    headlessFrame = frame;
+    headlessFrame = seekTarget;
     showEnded = false;
+    return true;
+}
+
+void seekShow(int frame) {
+    beginShowSeek(frame);
+    continueShowSeek(0);
 }
 
 bool runFrame() {

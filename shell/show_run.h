@@ -58,6 +58,10 @@ void setStateOnly(bool on);
 // before: rewound and run up (shell/run_up.h) with the frames it carries, the view full. The next
 // runFrame draws the frame after it; frame must be at most lastShowFrame.
 void seekShow(int frame);
+// The same in slices of about sliceMs of the system clock, for a caller that gives its thread back
+// in between (the page's frame mode): beginShowSeek, then continueShowSeek until it is true.
+void beginShowSeek(int frame);
+bool continueShowSeek(uint32_t sliceMs);
 bool runFrame();               // the next frame pass; true when that pass ended the show
 int framesRun();               // frames presented so far
 void readFrame(uint8_t* rgb);  // frameBytes() of the back buffer, bottom row first

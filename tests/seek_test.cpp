@@ -203,7 +203,17 @@ TEST(RunUp, FramesAfterAMoveAreThoseOfTheShowPlayedThere) {
                        (r.regime == FromKeptMoments && index != r.order.front())) {
                 EXPECT_EQ(from, t.frame / kMomentFrames * kMomentFrames);
             }
-            seekShow(t.frame);
+            if (r.regime == FromTheStart) {
+                // In slices of the system clock, as the page's frame mode seeks.
+                beginShowSeek(t.frame);
+                int slices = 1;
+                while (!continueShowSeek(1)) ++slices;
+                if (t.frame >= 4000) {
+                    EXPECT_GT(slices, 1);
+                }
+            } else {
+                seekShow(t.frame);
+            }
             EXPECT_EQ(framesRun(), t.frame);
             for (int n = 1; n <= t.compared; ++n) {
                 const int frame = t.frame + n;

@@ -152,6 +152,14 @@ uint32_t heardAudioBytes(uint32_t fedBytes) {
     return fedBytes;
 }
 
+uint32_t seenAudioBytes(uint32_t heardBytes) {
+    return heardBytes;
+}
+
+void timeShownFrame(uint32_t, uint32_t, uint32_t) {}
+
+void leadAudio(bool) {}
+
 void closeAudioOutput() {
     // Closing waits for the audio thread to end, so nothing below races with it.
     if (output.device != 0) SDL_CloseAudioDevice(output.device);

@@ -3,6 +3,8 @@
 // new scene stood against the music. Main thread (the page's only one).
 #include <emscripten.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "gles2/layer.h"
@@ -24,18 +26,37 @@ struct SceneChange {
     double handedMs;  // performance.now() when the frame pass that drew it returned
 };
 std::vector<SceneChange> changes;
+std::vector<SceneCue> timelineCues;
+uint32_t musicByteRate;
+int lastScene;  // of the last frame counted; 0 before the first
+
+// The first frame of a new scene: how far the music heard had gone past the row that brought that
+// scene in, nearest to now.
+void countSceneChange(int scene, uint32_t heardBytes) {
+    const SceneCue* nearest = nullptr;
+    const auto distance = [&](const SceneCue& cue) {
+        return std::llabs(int64_t{cue.position} - int64_t{heardBytes});
+    };
+    for (const SceneCue& cue : timelineCues) {
+        if (cue.scene != scene) continue;
+        if (!nearest || distance(cue) < distance(*nearest)) nearest = &cue;
+    }
+    if (!nearest) return;
+    const double msPastRow =
+        (static_cast<double>(heardBytes) - nearest->position) * 1000.0 / musicByteRate;
+    changes.push_back({scene, msPastRow, emscripten_get_now()});
+}
 
 }  // namespace
 
-void startCountingFrames(int sceneCount) {
+void startCountingFrames(int sceneCount, const SceneCue* cues, int cueCount, uint32_t byteRate) {
     figures.assign(static_cast<size_t>(sceneCount) + 1, SceneFigures{});
     readLayerCounts(lastCounts);  // the start-up's pictures are not a frame's
     lastHeard = 0;
     changes.clear();
-}
-
-void countSceneChange(int scene, double msPastRow) {
-    changes.push_back({scene, msPastRow, emscripten_get_now()});
+    timelineCues.assign(cues, cues + cueCount);
+    musicByteRate = byteRate;
+    lastScene = 0;
 }
 
 void countShownFrame(int scene, uint32_t heardBytes) {
@@ -53,6 +74,9 @@ void countShownFrame(int scene, uint32_t heardBytes) {
     }
     lastCounts = counts;
     if (heardBytes >= lastHeard) lastHeard = heardBytes;
+    const bool changed = lastScene != 0 && scene != lastScene;
+    lastScene = scene;
+    if (changed) countSceneChange(scene, heardBytes);
 }
 
 // which: 0 frames, 1 bytes of music heard while they were drawn, 2 draw calls, 3 bytes uploaded,
@@ -66,7 +90,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double pageSceneFigure(int scene, int which) {
 }
 
 // pageChangeFigure(-1, 0) is the count of scene changes seen; (i, 0) the scene change i brought
-// in, (i, 1) its ms as countSceneChange was told, (i, 2) when it was handed to the browser, in
+// in, (i, 1) its ms past the row, (i, 2) when it was handed to the browser, in
 // ms of performance.now().
 extern "C" EMSCRIPTEN_KEEPALIVE double pageChangeFigure(int change, int which) {
     if (change < 0) return static_cast<double>(changes.size());

@@ -176,15 +176,25 @@ void shutdownPlatform() {
 
 void pinLoadedLibraries() {}
 
-static uint32_t (*shownPosition)();
+static uint32_t (*heardPosition)();
+static uint32_t (*timelinePosition)();
 
-// What the timeline reads as the music position, for the browser's console and the tests.
+// What has been heard of the music, for the page's script, the browser's console and the tests.
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t pagePlaybackPosition() {
-    return shownPosition ? shownPosition() : 0;
+    return heardPosition ? heardPosition() : 0;
 }
 
 void publishPlaybackPosition(uint32_t (*position)()) {
-    shownPosition = position;
+    heardPosition = position;
+}
+
+// What the timeline reads as the music's position, for the tests.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t pageTimelinePosition() {
+    return timelinePosition ? timelinePosition() : 0;
+}
+
+void publishTimelinePosition(uint32_t (*position)()) {
+    timelinePosition = position;
 }
 
 // The page's script: the canvas's drawing buffer now has this size (full screen at the screen's
