@@ -192,6 +192,16 @@ expect_closed_by_window_manager() {
 
 screen_size() { "$xprobe" screen; }
 
+# screen_holds SIZE SECONDS: true when the screen stays at SIZE for SECONDS, looked at every
+# 0.1 s; for what must not happen, such as a switch made by a show that does not hold the mode.
+screen_holds() {
+  local _
+  for _ in $(seq $(($2 * 10))); do
+    [ "$(screen_size)" = "$1" ] || return 1
+    sleep 0.1
+  done
+}
+
 # running PID: true while the process runs; one that has exited and waits to be reaped by a
 # parent that is stopped or by a busy init does not run.
 running() {

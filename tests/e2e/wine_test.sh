@@ -253,7 +253,7 @@ two-shows)
     [ -n "$second_window" ] || fail "no second window"
     grep -qxF "$said" "$scratch/stderr.second" ||
       fail "the second show did not say: $said ($(cat "$scratch/stderr.second"))"
-    sleep 1
+    screen_holds 800x600 1 || fail "$order: the second show moved the screen to $(screen_size)"
     # The size the screen has while the other still plays: the first's switch holds until it ends.
     case $order in
       first-ends-first) ends="$first:$first_window $second:$second_window" between=1024x768 ;;
@@ -273,8 +273,7 @@ two-shows)
       wait "$pid" || status=$?
       [ "$status" -eq 0 ] || fail "$order: exit code $status after the window's close"
       if [ -n "$between" ]; then
-        sleep 1
-        [ "$(screen_size)" = "$between" ] ||
+        screen_holds "$between" 1 ||
           fail "$order: the screen is at $(screen_size) while the other show plays"
         between=
       fi
@@ -282,8 +281,7 @@ two-shows)
     demo_pid=
     other_pids=
     "$xprobe" wait-screen 1024x768 5 || fail "$order: the desktop ends at $(screen_size)"
-    sleep 1
-    [ "$(screen_size)" = "1024x768" ] || fail "$order: the desktop went on to $(screen_size)"
+    screen_holds 1024x768 1 || fail "$order: the desktop went on to $(screen_size)"
   done
   ;;
 resources)
